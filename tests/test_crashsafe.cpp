@@ -1,0 +1,130 @@
+// Every document the configurator writes: a write that fails (a full disk,
+// a target that is a directory) leaves the old file whole, leaves no
+// temporary file behind and reports the file and the reason.
+#include <QtTest>
+
+#include "app/AppSettings.h"
+#include "compiler/Compiler.h"
+#include "documents/CommParams.h"
+#include "documents/SnmpRequests.h"
+#include "gsdml/ProfinetXml.h"
+#include "update/UpdateJob.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Writer = std::function<bool(const QString& dir, const QString& target, QString* error)>;
+
+// A file-size limit makes every write past a few bytes fail like a full disk.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old {};
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+class TestCrashSafe : public QObject {
+    Q_OBJECT
+private slots:
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+};
+
+void TestCrashSafe::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Writer>("write");
+    QTest::newRow("settings") << "Tessaran.xml" << Writer([](const QString&, const QString& t, QString* e) {
+        return kv::WriteSettings(kv::AppSettings(), t, e);
+    });
+    QTest::newRow("communication parameters") << "ParGen.xml" << Writer([](const QString&, const QString& t, QString* e) {
+        return kv::SaveCommParams(kv::CommParams(), t, e);
+    });
+    QTest::newRow("request table") << "SNMP_Manager.xml" << Writer([](const QString&, const QString& t, QString* e) {
+        kv::SnmpTable table;
+        table.rows[0].IP_Address = QStringLiteral("192.168.1.20");
+        table.rows[0].OID = QStringLiteral("1.3.6.1.2.1.1.3.0");
+        return kv::SaveSnmpRequests(table.rows, t, e);
+    });
+    QTest::newRow("configuration image") << "bank.bin" << Writer([](const QString& d, const QString& t, QString* e) {
+        const kv::CompileOutcome r = kv::CompileProjectToFile(d + QStringLiteral("/none.xml"), d + QStringLiteral("/none2.xml"), t);
+        *e = r.message;
+        return r.ok();
+    });
+    QTest::newRow("GSDML") << "device.xml" << Writer([](const QString& d, const QString& t, QString* e) {
+        const kv::ProfinetWriteResult r = kv::Write_Profinet_XML(d + QStringLiteral("/none.xml"), t);
+        *e = r.message;
+        return r.ok();
+    });
+    QTest::newRow("updater job") << "Ethernet_Update.xml" << Writer([](const QString& d, const QString& t, QString* e) {
+        kv::UpdateJobInput in;
+        in.deviceAddress = QStringLiteral("127.0.0.1");
+        in.masterDir = d;
+        in.activeProjectDir = d;
+        pugi::xml_document doc;
+        return kv::WriteUpdateJob(doc, in, t, e);
+    });
+}
+
+void TestCrashSafe::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(Writer, write);
+    QTemporaryDir dir;
+    const QString target = dir.path() + QLatin1Char('/') + name;
+    const QByteArray old = "the previous document, whole";
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QString error;
+    {
+        FullDisk full(8);
+        QVERIFY(!write(dir.path(), target, &error));
+    }
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+
+    // A directory in the file's place.
+    const QString asDir = dir.path() + QStringLiteral("/sub/") + name;
+    QVERIFY(QDir().mkpath(asDir));
+    error.clear();
+    QVERIFY(!write(dir.path(), asDir, &error));
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY(QFileInfo(asDir).isDir());
+
+    // And with room on the disk the write goes through.
+    error.clear();
+    QVERIFY2(write(dir.path(), target, &error), qPrintable(error));
+    QVERIFY(readAll(target) != old);
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafe)
+#include "test_crashsafe.moc"

@@ -227,4 +227,5 @@ AGENTS_PID=$!
 trap 'kill "$AGENTS_PID" 2>/dev/null; wait "$AGENTS_PID" 2>/dev/null; rm -rf "$AGENTS"' EXIT
 export KV_SNMP_AGENT_SPOOL="Z:${AGENTS//\//\\}"
 say "running the tests under Wine"
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS")
+# KV_CTEST_ARGS narrows the run while working on a few tests ("-R test_mib").
+(cd "$BUILD" && eval ctest --output-on-failure -j"$JOBS" "${KV_CTEST_ARGS:-}")

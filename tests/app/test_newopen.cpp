@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace {
+
 class TestNewOpen : public QObject {
     Q_OBJECT
 private slots:
@@ -204,6 +206,8 @@ void TestNewOpen::mainWindowCreatesThenReopens()
     QCOMPARE(again.ActiveProjectDir, fx.path(QStringLiteral("PROJECTS/Pump Station")));
     QVERIFY(fx.messages.log.isEmpty());
 }
+
+}  // namespace
 
 QTEST_MAIN(TestNewOpen)
 #include "test_newopen.moc"

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace {
+
 // Step 5 from the main window: compile, the update dialog, a real ping of
 // 127.0.0.1, the job file and the stand-in updater, started and awaited.
 class TestUpdateMainWindow : public QObject {
@@ -135,6 +137,8 @@ void TestUpdateMainWindow::failedCompileOpensNoDialog()
     QVERIFY(bank.open(QIODevice::ReadOnly));
     QCOMPARE(bank.readAll(), QByteArray("previous image"));
 }
+
+}  // namespace
 
 QTEST_MAIN(TestUpdateMainWindow)
 #include "test_update_main_window.moc"

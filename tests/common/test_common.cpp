@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace {
+
 class TestCommon : public QObject {
     Q_OBJECT
 private slots:
@@ -189,6 +191,8 @@ void TestCommon::readWholeFile()
     if (status == kv::FileRead::Error)
         QCOMPARE(l.message, r.message);
 }
+
+}  // namespace
 
 QTEST_GUILESS_MAIN(TestCommon)
 #include "test_common.moc"

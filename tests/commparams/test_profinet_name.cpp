@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+namespace {
+
 class TestProfinetName : public QObject {
     Q_OBJECT
 private slots:
@@ -115,6 +117,8 @@ void TestProfinetName::checkCommandWarns()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
 }
+
+}  // namespace
 
 QTEST_MAIN(TestProfinetName)
 #include "test_profinet_name.moc"

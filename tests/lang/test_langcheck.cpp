@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace {
+
 // Drives the command-line tool as a translator would.
 class TestLangcheck : public QObject {
     Q_OBJECT
@@ -107,6 +109,8 @@ void TestLangcheck::failures()
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
 }
+
+}  // namespace
 
 QTEST_GUILESS_MAIN(TestLangcheck)
 #include "test_langcheck.moc"

@@ -4,8 +4,11 @@
 #include "helpers/EchoOnce.h"
 #include "helpers/SilentLoopback.h"
 
-using Result = kv::IEchoClient::Result;
 Q_DECLARE_METATYPE(QList<kv::IEchoClient::Result>)
+
+namespace {
+
+using Result = kv::IEchoClient::Result;
 
 // The update dialog: the boxes, the choices, the ping loop and its outcomes.
 // Every address used here is loopback, and the scripted echo sends nothing;
@@ -697,6 +700,8 @@ void TestBoot::threadedCallHandsBackToTheEventLoop()
     if (!ownerGone)
         QCOMPARE(thenThread, QThread::currentThread());
 }
+
+}  // namespace
 
 QTEST_MAIN(TestBoot)
 #include "test_boot.moc"

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace {
+
 // Start_Program with a small test program standing in for the updater.
 class TestProgramStarter : public QObject {
     Q_OBJECT
@@ -113,6 +115,8 @@ void TestProgramStarter::userInputIsDroppedWhileWaiting()
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
 }
+
+}  // namespace
 
 QTEST_MAIN(TestProgramStarter)
 #include "test_program_starter.moc"

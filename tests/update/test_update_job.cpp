@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+namespace {
+
 // The updater's job file, compared with whole expected files.  The
 // workspace folders are fixed so the expected files need no rewriting.
 static QStringList words(std::initializer_list<const char*> list)
@@ -174,6 +176,8 @@ void TestUpdateJob::cliRejectsBadArguments()
     QVERIFY(!r.err.isEmpty());
     QVERIFY(!QFileInfo::exists(out));
 }
+
+}  // namespace
 
 QTEST_GUILESS_MAIN(TestUpdateJob)
 #include "test_update_job.moc"

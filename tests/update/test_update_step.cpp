@@ -5,6 +5,8 @@
 
 #include "helpers/EchoOnce.h"
 
+namespace {
+
 // The update step as the engineer runs it: a real ping of 127.0.0.1, the
 // job file beside the configurator, and the stand-in updater started and
 // awaited.  The updater closes by itself and reports what it found.
@@ -55,6 +57,8 @@ void TestUpdateStep::wholeStepOnLoopback()
              qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("Exit status: 0")), qPrintable(report));
 }
+
+}  // namespace
 
 QTEST_MAIN(TestUpdateStep)
 #include "test_update_step.moc"

@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+namespace {
+
 // The stand-in updater: what it accepts and what it refuses, by exit status
 // and by what it reports.  It never contacts the address in the job.
 class TestUpdater : public QObject {
@@ -77,6 +79,8 @@ void TestUpdater::checksTheJob()
     QVERIFY2(report.contains(QStringLiteral("no transfer to a real device")), qPrintable(report));
     QCOMPARE(updater.exitCode(), status);
 }
+
+}  // namespace
 
 QTEST_GUILESS_MAIN(TestUpdater)
 #include "test_updater.moc"

@@ -5,7 +5,11 @@
 #
 #   scripts/windows.sh            toolchain (cached), then the project and the zip
 #   scripts/windows.sh --test     the same, then every test program under Wine
-#   scripts/windows.sh --toolchain-only
+#   scripts/windows.sh --toolchain-only   static Qt, pugixml and net-snmp only
+#   scripts/windows.sh --qt | --libs      static Qt only | pugixml and net-snmp only
+#   scripts/windows.sh --project  the project and the zip (the toolchain built)
+#   scripts/windows.sh --wine-tests       the tests of the last --project under Wine
+#   scripts/windows.sh --packages         the Debian packages it needs, one line
 #
 # Static Qt, pugixml and net-snmp's library are built once into $KV_WIN_CACHE
 # (default ~/.cache/kv52013) and reused while their recipe stays the same.
@@ -27,12 +31,12 @@ SUDO=""
 say() { echo "== $*"; }
 
 # --- what the build needs from Debian --------------------------------------
+# snmpd: the agent of the SNMP tests under Wine.
+PACKAGES=(g++-mingw-w64-x86-64-posix wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
+          dpkg-dev xz-utils zip unzip pkg-config snmpd)
 install_packages() {
-  # snmpd: the agent of the SNMP tests under Wine.
-  local packages=(g++-mingw-w64-x86-64-posix wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
-                  dpkg-dev xz-utils zip unzip pkg-config snmpd)
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -42,16 +46,18 @@ install_packages() {
   fi
 }
 
-# Fetches a Debian source package into $SRC_DIR; the deb-src entry lives in a
-# file of its own only while it is needed.
-fetch_source() {
-  local package="$1"
+# Fetches Debian source packages into $SRC_DIR (those not there yet) with one
+# index update; the deb-src entry lives in a file of its own only while it is
+# needed.
+fetch_sources() {
   mkdir -p "$SRC_DIR"
-  if compgen -G "$SRC_DIR/$package-*/" >/dev/null; then
-    return
-  fi
+  local wanted=() package
+  for package in "$@"; do
+    compgen -G "$SRC_DIR/$package-*/" >/dev/null || wanted+=("$package")
+  done
+  [ ${#wanted[@]} -eq 0 ] && return
   local list=/etc/apt/sources.list.d/kv52013-src.sources
-  say "fetching Debian's $package source"
+  say "fetching Debian's source of ${wanted[*]}"
   $SUDO tee "$list" >/dev/null <<'EOF'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -60,7 +66,9 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   $SUDO apt-get update -qq -o Dir::Etc::sourcelist="$list" -o Dir::Etc::sourceparts=- -o APT::Get::List-Cleanup=0
-  (cd "$SRC_DIR" && apt-get source -qq --download-only "$package" && dpkg-source -x "$(ls ${package}_*.dsc | head -1)" >/dev/null)
+  for package in "${wanted[@]}"; do
+    (cd "$SRC_DIR" && apt-get source -qq --download-only "$package" && dpkg-source -x "$(ls ${package}_*.dsc | head -1)" >/dev/null)
+  done
   $SUDO rm -f "$list"
   $SUDO apt-get update -qq
 }
@@ -93,10 +101,15 @@ recipe_stamp() {
 build_qt() {
   local stamp; stamp="$(recipe_stamp)"
   if [ -f "$QT_PREFIX/.kv-recipe" ] && [ "$(cat "$QT_PREFIX/.kv-recipe")" = "$stamp" ]; then
-    say "static Qt for Windows: cached in $QT_PREFIX"
+    say "static Qt for Windows: cached in $QT_PREFIX (recipe $stamp)"
     return
   fi
-  fetch_source qt6-base
+  # The cache key is the hash of QT_CONFIGURE and the toolchain file.
+  if [ -f "$QT_PREFIX/.kv-recipe" ]; then
+    say "static Qt for Windows: the cached one's recipe $(cat "$QT_PREFIX/.kv-recipe") is not this one's ($stamp: Qt's configure options and cmake/mingw-w64-x86_64.cmake): rebuilding"
+  else
+    say "static Qt for Windows: none cached in $QT_PREFIX: building recipe $stamp"
+  fi
   local src; src="$(ls -d "$SRC_DIR"/qt6-base-*/ | head -1)"
   local build="$CACHE/build-qt"
   rm -rf "$build" "$QT_PREFIX"
@@ -117,7 +130,6 @@ build_pugixml() {
     say "pugixml for Windows: cached in $PUGI_PREFIX"
     return
   fi
-  fetch_source pugixml
   local src; src="$(ls -d "$SRC_DIR"/pugixml-*/ | head -1)"
   local build="$CACHE/build-pugixml"
   rm -rf "$build" "$PUGI_PREFIX"
@@ -158,7 +170,6 @@ netsnmp_stamp() {
 }
 
 build_netsnmp() {
-  fetch_source net-snmp
   local dsc; dsc="$(ls "$SRC_DIR"/net-snmp_*.dsc | head -1)"
   local stamp; stamp="$(netsnmp_stamp "$dsc")"
   if [ -f "$NETSNMP_PREFIX/.kv-recipe" ] && [ "$(cat "$NETSNMP_PREFIX/.kv-recipe")" = "$stamp" ]; then
@@ -179,53 +190,75 @@ build_netsnmp() {
   rm -rf "$build"
 }
 
-install_packages
-mkdir -p "$CACHE"
-build_qt
-build_pugixml
-build_netsnmp
-[ "$MODE" = "--toolchain-only" ] && exit 0
+toolchain() {
+  install_packages
+  mkdir -p "$CACHE"
+  fetch_sources "$@"
+  local part
+  for part in "$@"; do
+    case "$part" in
+      qt6-base) build_qt ;;
+      pugixml) build_pugixml ;;
+      net-snmp) build_netsnmp ;;
+    esac
+  done
+}
 
 BUILD="$ROOT/build-windows"
-say "building the project for Windows into $BUILD"
-# Paths below the clone are hashed relative to it (see setup.sh).
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKV_WIN_CACHE="$CACHE" -DKV_WIN_PREFIX="$QT_PREFIX;$PUGI_PREFIX;$NETSNMP_PREFIX" >/dev/null
-cmake --build "$BUILD" --parallel "$JOBS"
 
-# The archive: unzipped anywhere and started by double-click.
-VERSION="$(sed -n 's/^project(kv52013 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
-NAME="KV52013-$VERSION-win64"
-STAGE="$BUILD/$NAME"
-rm -rf "$STAGE" "$BUILD/$NAME.zip"
-mkdir -p "$STAGE/LANGUAGE"
-cp "$BUILD/bin/kv52013.exe" "$BUILD/bin/kv52013-cli.exe" "$BUILD/bin/Ethernet_Update.exe" "$STAGE/"
-cp "$ROOT"/languages/*.lng "$ROOT"/languages/*.bmp "$STAGE/LANGUAGE/"
-mkdir -p "$STAGE/MIBS_BASE" "$STAGE/MIBS"
-cp "$ROOT"/mibs/* "$STAGE/MIBS_BASE/"
-cp "$ROOT/scripts/windows-readme.txt" "$STAGE/README.txt"
-(cd "$BUILD" && zip -qr "$NAME.zip" "$NAME")
-say "archive: $BUILD/$NAME.zip"
+project() {
+  say "building the project for Windows into $BUILD"
+  # Paths below the clone are hashed relative to it (see setup.sh).
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKV_WIN_CACHE="$CACHE" -DKV_WIN_PREFIX="$QT_PREFIX;$PUGI_PREFIX;$NETSNMP_PREFIX" >/dev/null
+  cmake --build "$BUILD" --parallel "$JOBS"
 
-[ "$MODE" = "--test" ] || exit 0
+  # The archive: unzipped anywhere and started by double-click.
+  VERSION="$(sed -n 's/^project(kv52013 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
+  NAME="KV52013-$VERSION-win64"
+  STAGE="$BUILD/$NAME"
+  rm -rf "$STAGE" "$BUILD/$NAME.zip"
+  mkdir -p "$STAGE/LANGUAGE"
+  cp "$BUILD/bin/kv52013.exe" "$BUILD/bin/kv52013-cli.exe" "$BUILD/bin/Ethernet_Update.exe" "$STAGE/"
+  cp "$ROOT"/languages/*.lng "$ROOT"/languages/*.bmp "$STAGE/LANGUAGE/"
+  mkdir -p "$STAGE/MIBS_BASE" "$STAGE/MIBS"
+  cp "$ROOT"/mibs/* "$STAGE/MIBS_BASE/"
+  cp "$ROOT/scripts/windows-readme.txt" "$STAGE/README.txt"
+  (cd "$BUILD" && zip -qr "$NAME.zip" "$NAME")
+  say "archive: $BUILD/$NAME.zip"
+}
 
-# Every test program under Wine, offscreen, through the same ctest list as on
-# Linux; scripts/wine-run.sh is the test programs' emulator.
-export WINEPREFIX="$BUILD/wineprefix"
-export WINEDEBUG=-all
-unset DISPLAY
-if [ ! -d "$WINEPREFIX" ]; then
-  say "making a Wine prefix"
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
-# A Windows program cannot start Linux's snmpd: the SNMP tests ask
-# scripts/snmp-agents.sh for their agents through a spool folder.
-AGENTS="$(mktemp -d)"
-"$ROOT/scripts/snmp-agents.sh" "$AGENTS" &
-AGENTS_PID=$!
-trap 'kill "$AGENTS_PID" 2>/dev/null; wait "$AGENTS_PID" 2>/dev/null; rm -rf "$AGENTS"' EXIT
-export KV_SNMP_AGENT_SPOOL="Z:${AGENTS//\//\\}"
-say "running the tests under Wine"
-# KV_CTEST_ARGS narrows the run while working on a few tests ("-R test_mib").
-(cd "$BUILD" && eval ctest --output-on-failure -j"$JOBS" "${KV_CTEST_ARGS:-}")
+wine_tests() {
+  # Every test program under Wine, offscreen, through the same ctest list as on
+  # Linux; scripts/wine-run.sh is the test programs' emulator.
+  export WINEPREFIX="$BUILD/wineprefix"
+  export WINEDEBUG=-all
+  unset DISPLAY
+  if [ ! -d "$WINEPREFIX" ]; then
+    say "making a Wine prefix"
+    timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  fi
+  # A Windows program cannot start Linux's snmpd: the SNMP tests ask
+  # scripts/snmp-agents.sh for their agents through a spool folder.
+  AGENTS="$(mktemp -d)"
+  "$ROOT/scripts/snmp-agents.sh" "$AGENTS" &
+  AGENTS_PID=$!
+  trap 'kill "$AGENTS_PID" 2>/dev/null; wait "$AGENTS_PID" 2>/dev/null; rm -rf "$AGENTS"' EXIT
+  export KV_SNMP_AGENT_SPOOL="Z:${AGENTS//\//\\}"
+  say "running the tests under Wine"
+  # KV_CTEST_ARGS narrows the run while working on a few tests ("-R test_mib").
+  (cd "$BUILD" && eval ctest --output-on-failure -j"$JOBS" "${KV_CTEST_ARGS:-}")
+}
+
+case "$MODE" in
+  --packages) echo "${PACKAGES[*]}" ;;
+  --qt) toolchain qt6-base ;;
+  --libs) toolchain pugixml net-snmp ;;
+  --toolchain-only) toolchain qt6-base pugixml net-snmp ;;
+  --project) project ;;
+  --wine-tests) wine_tests ;;
+  --test) toolchain qt6-base pugixml net-snmp; project; wine_tests ;;
+  build) toolchain qt6-base pugixml net-snmp; project ;;
+  *) echo "usage: scripts/windows.sh [--test | --toolchain-only | --qt | --libs | --project | --wine-tests | --packages]" >&2; exit 2 ;;
+esac

@@ -15,7 +15,7 @@ export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
 
 limit="${KV_WINE_TIMEOUT:-280}"
 case "$(basename "$exe")" in
-  test_*) qtest=1 ;;
+  test_*|kvtests_*) qtest=1 ;;
   *) qtest=0 ;;
 esac
 if [ "$qtest" = 1 ]; then

@@ -233,7 +233,7 @@ void TestCommon::readWholeFile_data()
     QTest::newRow("missing") << "none.xml" << int(kv::FileRead::Missing) << QString();
     QTest::newRow("below a file") << "doc.xml/x.xml" << int(kv::FileRead::Missing) << QString();
     QTest::newRow("directory") << "dir" << int(kv::FileRead::Error) << "Is a directory";
-    QTest::newRow("pipe") << "pipe.xml" << int(kv::FileRead::Error) << "Not a regular file";
+    QTest::newRow("pipe") << "pipe.xml" << int(kv::FileRead::Error) << "Is a named pipe (FIFO), not a regular file";
 }
 
 void TestCommon::readWholeFile()

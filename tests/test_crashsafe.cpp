@@ -132,43 +132,68 @@ void TestCrashSafe::failedWriteKeepsOldFile()
 }
 
 // A write killed between its temporary file and the rename leaves that file
-// beside the document.  The next write of the document removes it, and only
-// it: a write under way in a running process, another document's leftover
-// and files that merely look alike stay.
+// beside the document.  The next write of the document removes it once it
+// is a few seconds old, whatever process id its name holds (this very
+// process's included: ids are reused), and only it: a file a writer holds,
+// a young one, another document's leftover and files that merely look alike
+// stay.
 void TestCrashSafe::crashLeftTemporaryGoesAtNextWrite()
 {
     QTemporaryDir dir;
-    // The id of a process that has ended (the child writes it down).
-    const QString said = dir.filePath(QStringLiteral("child.txt"));
-    QProcess child;
-    child.start(QStringLiteral(KV_TEST_CHILD), {said, QStringLiteral("0")});
-    QVERIFY(child.waitForFinished(10000));
-    const QString gone = QString::fromLatin1(readAll(said).split('\n').value(0));
-    QVERIFY(gone.toLongLong() > 0);
-    QVERIFY(QFile::remove(said));
     const QString running = QString::number(QCoreApplication::applicationPid());
-
-    const QStringList left = {QStringLiteral("ParGen.xml.kvtmp.%1.1f3a").arg(gone)};
+    const QStringList left = {QStringLiteral("ParGen.xml.kvtmp.4000000.1f3a"),
+                              QStringLiteral("ParGen.xml.kvtmp.%1.77").arg(running)};
     const QStringList kept = {
-        QStringLiteral("ParGen.xml.kvtmp.%1.77").arg(running),      // a write under way
-        QStringLiteral("SNMP_Manager.xml.kvtmp.%1.1f3a").arg(gone), // another document's
-        QStringLiteral("ParGen.xml.kvtmp.%1.notes").arg(gone),      // not of the pattern
-        QStringLiteral("ParGen.xml.kvtmp.%1").arg(gone),
-        QStringLiteral("xParGen.xml.kvtmp.%1.1f3a").arg(gone),
+        QStringLiteral("SNMP_Manager.xml.kvtmp.4000000.1f3a"), // another document's
+        QStringLiteral("ParGen.xml.kvtmp.4000000.notes"),      // not of the pattern
+        QStringLiteral("ParGen.xml.kvtmp.4000000"),
+        QStringLiteral("xParGen.xml.kvtmp.4000000.1f3a"),
         QStringLiteral("ParGen.xml.bak"),
     };
+    const QString young = QStringLiteral("ParGen.xml.kvtmp.4000000.2b");
     const QString target = dir.filePath(QStringLiteral("ParGen.xml"));
     writeFile(target, "old");
-    for (const QString& name : left + kept)
-        writeFile(dir.filePath(name), "half a document");
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QString& name : left + kept) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half a document");
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    writeFile(dir.filePath(young), "half a document");
 
     QString error;
     QVERIFY2(kv::SaveCommParams(kv::CommParams(), target, &error), qPrintable(error));
     QStringList expected = kept;
-    expected << QStringLiteral("ParGen.xml");
+    expected << QStringLiteral("ParGen.xml") << young;
     expected.sort();
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     QVERIFY(readAll(target) != "old");
+
+    // The file of a write under way is held by its writer: a sweep that
+    // comes meanwhile, taking even the youngest files, leaves it.
+    struct Watch {
+        QString dir;
+        QStringList during;
+    } watch{dir.path(), {}};
+    kv::SetWriteStepObserver(
+        [](kv::WriteStep step, void* context) {
+            auto* w = static_cast<Watch*>(context);
+            if (step != kv::WriteStep::DataFlushed)
+                return;
+            kv::RemoveLeftTemporaries(w->dir + QStringLiteral("/SNMP_Manager.xml"), 0);
+            w->during = QDir(w->dir).entryList({QStringLiteral("SNMP_Manager.xml.kvtmp.*")}, QDir::Files);
+        },
+        &watch);
+    const bool written = kv::WriteFileAtomic(dir.filePath(QStringLiteral("SNMP_Manager.xml")), "<t/>", &error);
+    kv::SetWriteStepObserver(nullptr, nullptr);
+    QVERIFY2(written, qPrintable(error));
+    // The writer's own file, and the leftover (old enough now) is gone.
+    QCOMPARE(watch.during.size(), 1);
+    QVERIFY(watch.during.first().startsWith(QStringLiteral("SNMP_Manager.xml.kvtmp.%1.").arg(running)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("SNMP_Manager.xml.kvtmp.4000000.1f3a"))));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("SNMP_Manager.xml"))), QByteArray("<t/>"));
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafe)

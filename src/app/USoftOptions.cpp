@@ -1,7 +1,10 @@
 #include "app/USoftOptions.h"
 
 #include "app/VersionCheck.h"
+#include "common/Files.h"
 #include "common/UStyle.h"
+
+#include <QBuffer>
 
 #include <QCheckBox>
 #include <QDir>
@@ -274,7 +277,7 @@ void TFSoftOptions::showFlag(QLabel* picture, const QString& languageName)
     for (const QString& base : {languageName, kDefaultFlag}) {
         for (const QLatin1String ext : {QLatin1String(".bmp"), QLatin1String(".png")}) {
             const QString candidate = m_state.LanguageDir + QLatin1Char('/') + base + ext;
-            if (QFileInfo(candidate).isFile()) {
+            if (kv::IsRegularFile(candidate)) {
                 path = candidate;
                 break;
             }
@@ -283,8 +286,11 @@ void TFSoftOptions::showFlag(QLabel* picture, const QString& languageName)
             break;
     }
     QImage image;
-    if (!path.isEmpty()) {
-        QImageReader reader(path);
+    QByteArray bytes;
+    // A flag is a small picture: a larger file is not read.
+    if (!path.isEmpty() && kv::ReadWholeFile(path, bytes, 4 * 1024 * 1024).ok()) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         reader.setDecideFormatFromContent(true);
         image = reader.read();
     }

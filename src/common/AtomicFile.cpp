@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -14,8 +15,8 @@ void* g_observerContext = nullptr;
 
 const QString kTemporaryMark = QStringLiteral(".kvtmp.");
 
-// "<pid>.<hex>" after the mark, as TemporaryFileFor writes it; the pid.
-bool temporarySuffix(const QString& suffix, qint64& pid)
+// "<pid>.<hex>" after the mark, as TemporaryFileFor writes it.
+bool temporarySuffix(const QString& suffix)
 {
     const qsizetype dot = suffix.indexOf(QLatin1Char('.'));
     if (dot < 1 || dot > 19 || dot + 1 >= suffix.size() || suffix.size() - dot - 1 > 16)
@@ -27,9 +28,7 @@ bool temporarySuffix(const QString& suffix, qint64& pid)
         if (i < dot ? !digit : (i > dot && !hex))
             return false;
     }
-    bool ok = false;
-    pid = suffix.left(dot).toLongLong(&ok);
-    return ok && pid > 0;
+    return true;
 }
 
 } // namespace
@@ -40,7 +39,7 @@ QString TemporaryFileFor(const QString& path)
         + QString::number(QRandomGenerator::global()->generate(), 16);
 }
 
-void RemoveLeftTemporaries(const QString& path)
+void RemoveLeftTemporaries(const QString& path, int minAgeSeconds)
 {
     const QFileInfo target(path);
     const QString prefix = target.fileName() + kTemporaryMark;
@@ -49,11 +48,14 @@ void RemoveLeftTemporaries(const QString& path)
     // target's name may hold wildcard characters).
     const QStringList names =
         folder.entryList({QStringLiteral("*.kvtmp.*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDateTime youngest = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
     for (const QString& name : names) {
-        qint64 pid = 0;
-        if (!name.startsWith(prefix) || !temporarySuffix(name.mid(prefix.size()), pid) || WriterProcessRuns(pid))
+        if (!name.startsWith(prefix) || !temporarySuffix(name.mid(prefix.size())))
             continue;
-        folder.remove(name); // a file that cannot go now goes at a later write
+        const QString file = folder.filePath(name);
+        if (QFileInfo(file).lastModified().toUTC() > youngest)
+            continue;
+        RemoveUnlockedTemporary(file); // a file that cannot go now goes at a later write
     }
 }
 

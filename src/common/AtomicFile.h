@@ -29,13 +29,22 @@ void ReachedWriteStep(WriteStep step);
 
 // For the platform parts of the writer (AtomicFile_posix.cpp,
 // AtomicFile_win.cpp).  The temporary file of one write of path lies beside
-// it as "<file name>.kvtmp.<process id>.<random hex>".
+// it as "<file name>.kvtmp.<process id>.<random hex>"; its writer holds it
+// locked (flock on Linux, no sharing on Windows) until it is renamed.
 QString TemporaryFileFor(const QString& path);
+
+// Temporary files younger than this are left alone: the writer may have
+// created its file and not yet locked it.
+constexpr int TemporaryMinAgeSeconds = 10;
+
 // Removes what crashed writes of path left beside it: files of exactly that
-// pattern whose process has ended.  A write under way in another process
-// keeps its file; files of other targets and other names are never touched.
-void RemoveLeftTemporaries(const QString& path);
-// Platform: whether a process with this id is running (this one included).
-bool WriterProcessRuns(qint64 pid);
+// pattern, at least minAgeSeconds old, that no writer holds locked.  A write
+// under way in any process keeps its file, whatever its process id (ids are
+// reused, and differ from one PID namespace to another); files of other
+// targets and other names are never touched.
+void RemoveLeftTemporaries(const QString& path, int minAgeSeconds = TemporaryMinAgeSeconds);
+// Platform: removes the temporary file unless a writer holds it; whether it
+// was removed.
+bool RemoveUnlockedTemporary(const QString& file);
 
 } // namespace kv

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,11 +41,23 @@ bool writeAll(int fd, const QByteArray& data, int* err)
 
 } // namespace
 
-bool WriterProcessRuns(qint64 pid)
+bool RemoveUnlockedTemporary(const QString& file)
 {
-    if (pid <= 0 || pid != qint64(pid_t(pid)))
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    // The lock is free once its writer has closed the file, or died.  The
+    // name is removed only while it still is the file that was locked: the
+    // writer may have renamed it into place meanwhile.
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && ::lstat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error)
@@ -60,6 +72,9 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(error, path, SystemReason(errno));
+    // Held until the file is closed: the sweep of other writers leaves the
+    // file alone while it is held.
+    (void)::flock(fd, LOCK_EX);
     // A failed step removes the new file; the old one was never touched.
     const auto discard = [&](int err) {
         ::unlink(tmp.constData());
@@ -78,10 +93,14 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error
         return discard(err);
     }
     ReachedWriteStep(WriteStep::DataFlushed);
-    if (::close(fd) != 0)
-        return discard(errno);
-    if (::rename(tmp.constData(), target.constData()) != 0)
-        return discard(errno);
+    // Renamed while still open and locked; the bytes are on the disk, so
+    // closing cannot lose them.
+    if (::rename(tmp.constData(), target.constData()) != 0) {
+        err = errno;
+        ::close(fd);
+        return discard(err);
+    }
+    ::close(fd);
     ReachedWriteStep(WriteStep::Replaced);
     // The new name lives in the folder: flush it too.  The file is in place
     // by now, so a folder that cannot be flushed is no failure of the write.

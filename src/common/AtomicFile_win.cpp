@@ -48,17 +48,12 @@ bool writeAll(HANDLE file, const QByteArray& data, DWORD* err)
 
 } // namespace
 
-bool WriterProcessRuns(qint64 pid)
+// The writer opens its temporary file sharing nothing, so the deletion of a
+// file under way fails with a sharing violation; once the writer has closed
+// it (or died) the file can go.
+bool RemoveUnlockedTemporary(const QString& file)
 {
-    if (pid <= 0 || pid > qint64(MAXDWORD))
-        return false;
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED; // there, but not ours to look at
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
+    return DeleteFileW(nativeName(file).c_str()) != 0;
 }
 
 // Write, flush to the disk, then a rename that replaces the target and

@@ -25,6 +25,13 @@ struct FileRead {
     bool ok() const { return status == Ok; }
 };
 
+// Whether path names a regular file (links followed); when not, *reason
+// says what it is ("Is a directory", "Is a named pipe (FIFO), ...", on
+// Windows also a device name such as NUL or COM1) or why it cannot be looked
+// at.  Every reader opens only regular files: a pipe or a device could block
+// the window or never end.
+bool IsRegularFile(const QString& path, QString* reason = nullptr);
+
 // Documents of 2 GiB and more are not read.
 constexpr qint64 MaxDocumentFileSize = (qint64(1) << 31) - 1;
 

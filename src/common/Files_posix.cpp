@@ -10,6 +10,35 @@
 
 namespace kv {
 
+// What a file that is not a regular one is, for the message that refuses it.
+static QString notRegularReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("Is a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("Is a device, not a regular file");
+    return QStringLiteral("Not a regular file");
+}
+
+bool IsRegularFile(const QString& path, QString* reason)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (reason)
+            *reason = SystemReason(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (reason)
+        *reason = notRegularReason(st.st_mode);
+    return false;
+}
+
 // The descriptor of a regular file of at most maxSize bytes and its size,
 // or -1 with the outcome in *r.  Opened without blocking: a FIFO named like
 // a document would wait for a writer.
@@ -19,14 +48,17 @@ static int openRegular(const QString& path, qint64 maxSize, FileRead* r, qint64*
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
-        *r = err == ENOENT || err == ENOTDIR ? FileRead() : FileReadError(path, SystemReason(err));
+        struct stat st {};
+        if (err == ENXIO && ::stat(name.constData(), &st) == 0) // a socket cannot be opened
+            *r = FileReadError(path, notRegularReason(st.st_mode));
+        else
+            *r = err == ENOENT || err == ENOTDIR ? FileRead() : FileReadError(path, SystemReason(err));
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool dir = S_ISDIR(st.st_mode);
         ::close(fd);
-        *r = FileReadError(path, dir ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file"));
+        *r = FileReadError(path, notRegularReason(st.st_mode));
         return -1;
     }
     if (st.st_size > maxSize) {

@@ -1,5 +1,6 @@
 #include "common/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,24 +23,68 @@ QString WindowsErrorText(unsigned long code)
     return message;
 }
 
+namespace {
+
+// A device the system finds by its name in any folder (CON, NUL, COM1,
+// LPT1, ... with or without an extension), or a path into the device or
+// pipe namespace (\\.\pipe\x, \\?\...).
+bool isDeviceName(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\.\\")) || native.startsWith(QLatin1String("\\\\?\\")))
+        return true;
+    QString base = QFileInfo(path).fileName();
+    base = base.left(base.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (fixed.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))
+        && base.at(3) >= QLatin1Char('0') && base.at(3) <= QLatin1Char('9');
+}
+
+} // namespace
+
+bool IsRegularFile(const QString& path, QString* reason)
+{
+    QString why;
+    const QFileInfo fi(path);
+    if (isDeviceName(path))
+        why = QStringLiteral("Is a device or pipe name, not a regular file");
+    else if (!fi.exists())
+        why = QStringLiteral("No such file or directory");
+    else if (fi.isDir())
+        why = QStringLiteral("Is a directory");
+    else if (!fi.isFile())
+        why = QStringLiteral("Not a regular file");
+    if (reason)
+        *reason = why;
+    return why.isEmpty();
+}
+
 // Only a regular file is read: a device or pipe name could block the window.
 // The read stops at the size the open file had: a file that grows meanwhile
 // (a log written by another program) cannot make it read without end.
 FileRead OpenFileForReading(const QString& path, QFile& file, qint64 maxSize)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
+    QString reason;
+    if (!isDeviceName(path) && !QFileInfo::exists(path))
         return FileRead(); // Missing
-    if (fi.isDir())
-        return FileReadError(path, QStringLiteral("Is a directory"));
-    if (!fi.isFile())
-        return FileReadError(path, QStringLiteral("Not a regular file"));
-    if (fi.size() > maxSize)
+    if (!IsRegularFile(path, &reason))
+        return FileReadError(path, reason);
+    if (QFileInfo(path).size() > maxSize)
         return FileTooLarge(path);
     file.setFileName(path);
     // Unbuffered: the reader in front of it keeps its own blocks.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return FileReadError(path, file.errorString());
+    // What was opened is a file on a disk, whatever its name said.
+    const int fd = file.handle();
+    const HANDLE h = fd >= 0 ? HANDLE(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        file.close();
+        return FileReadError(path, QStringLiteral("Not a regular file"));
+    }
     FileRead r;
     r.status = FileRead::Ok;
     return r;

@@ -74,6 +74,16 @@ int lineEndsIn(QStringView text)
 
 } // namespace
 
+void AppendWindows1252(QString& out, QByteArrayView bytes)
+{
+    const qsizetype from = out.size();
+    out += QLatin1String(bytes);
+    for (QChar* c = out.data() + from; c != out.data() + out.size(); ++c) {
+        if (c->unicode() >= 0x80 && c->unicode() <= 0x9F)
+            *c = QChar(kCp1252High[c->unicode() - 0x80]);
+    }
+}
+
 // Bytes to text, a block at a time.
 class TableTextReader::Decoder {
 public:
@@ -111,15 +121,9 @@ public:
         case Encoding::Utf16:
             out += m_utf16.decode(block);
             return Text;
-        case Encoding::Windows1252: {
-            const qsizetype from = out.size();
-            out += QLatin1String(block);
-            for (QChar* c = out.data() + from; c != out.data() + out.size(); ++c) {
-                if (c->unicode() >= 0x80 && c->unicode() <= 0x9F)
-                    *c = QChar(kCp1252High[c->unicode() - 0x80]);
-            }
+        case Encoding::Windows1252:
+            AppendWindows1252(out, block);
             return Text;
-        }
         default:
             break;
         }

@@ -9,6 +9,11 @@ class QIODevice;
 
 namespace kv {
 
+// Appends bytes read as Windows-1252 (bytes the code page leaves undefined
+// keep their own value), the encoding of a text file saved without a mark
+// on a Western Windows system.
+void AppendWindows1252(QString& out, QByteArrayView bytes);
+
 // Records of comma-, semicolon- or tab-separated text, read as a stream from
 // the bytes of a file or from text already decoded (the clipboard).  It knows
 // encodings, quotes, separators and line ends, nothing of what the fields

@@ -17,17 +17,44 @@ struct XmlLoad {
     bool ok() const { return status == Ok; }
 };
 
-// Loads a file into doc.  Comments and a <?xml ...?> declaration are kept as
-// nodes, so that FirstTopNode sees them the way the configurator's readers
-// expect: a document whose first node is not the root element reads as if
-// every value were missing.
-XmlLoad LoadXmlFile(const QString& path, pugi::xml_document& doc);
+// What a document can hold at most, so that a larger file is refused before
+// it is parsed and the parse stays within a small multiple of it in memory.
+struct XmlLimit {
+    qint64 bytes;   // the file's size
+    qint64 markups; // the count of '<' in it: elements, comments, instructions
+};
+
+// The request table: 512 rows of 16 attributes of at most 1,024 characters,
+// each character escaped in at most 6 bytes ("&quot;"), with 1 KiB a row for
+// the names, quotes and blanks around them: 48.5 MiB.  A file may hold rows
+// beyond the 512 (they are counted, not read), so elements are bounded by
+// far more than the table holds.
+constexpr XmlLimit SnmpManagerXmlLimit{512 * (16 * 1024 * 6 + 1024), 64 * 1024};
+// Documents of a few dozen named texts (communication parameters, the
+// settings file, the updater's job): 128 elements of at most 1,024
+// characters escaped come to 768 KiB; a path (the settings' project name)
+// is far shorter.
+constexpr XmlLimit SmallXmlLimit{1024 * 1024, 4096};
+
+// Loads a file into doc.  The prolog (a declaration, comments, processing
+// instructions, a DOCTYPE) is passed over by RootElement; comments are kept
+// as nodes.  A byte-order mark or the declared encoding decides how the
+// bytes are read (UTF-8, UTF-16, ISO-8859-1, Windows-1252); without either,
+// valid UTF-8 is UTF-8 and anything else Windows-1252.  A document larger
+// than the limit, or holding a character a text cannot keep (&#0;), is
+// refused with the reason.
+XmlLoad LoadXmlFile(const QString& path, pugi::xml_document& doc, const XmlLimit& limit);
+
+// The bytes of a document file of at most limit.bytes, for LoadXmlBytes;
+// a larger file is not read and its message says its size and the limit.
+FileRead ReadXmlFile(const QString& path, QByteArray& bytes, const XmlLimit& limit);
 
 // Same, from bytes in memory (fuzzing, tests); name is used in messages.
-XmlLoad LoadXmlBytes(const QByteArray& bytes, const QString& name, pugi::xml_document& doc);
+XmlLoad LoadXmlBytes(const QByteArray& bytes, const QString& name, pugi::xml_document& doc, const XmlLimit& limit);
 
-// The document's first top-level node, whatever its kind.
-pugi::xml_node FirstTopNode(const pugi::xml_document& doc);
+// The document's root element, whatever comes before it; a null node when
+// the document has none.
+pugi::xml_node RootElement(const pugi::xml_document& doc);
 
 // The first direct child element of parent with exactly this name.
 pugi::xml_node ChildElement(const pugi::xml_node& parent, const char* name);

@@ -122,13 +122,11 @@ CommParamsLoad LoadCommParams(const QString& path)
 {
     CommParamsLoad r;
     pugi::xml_document doc;
-    r.load = LoadXmlFile(path, doc);
+    r.load = LoadXmlFile(path, doc, SmallXmlLimit);
     if (!r.load.ok())
         return r;
 
-    // The first top-level node is the root whatever it is: a comment or a
-    // declaration ahead of Par_Gen makes every key read as missing.
-    const pugi::xml_node root = FirstTopNode(doc);
+    const pugi::xml_node root = RootElement(doc);
     for (const CommParamsKey& k : kKeys) {
         QString text;
         const bool found = ChildText(root, k.name, text);

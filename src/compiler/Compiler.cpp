@@ -98,9 +98,7 @@ void Compiler::CompileCommParams(const pugi::xml_document* doc)
 {
     if (!doc)
         return; // no ParGen.xml: the image defaults stay
-    // The first top-level node is the root whatever it is; a comment or
-    // declaration there makes every key read as missing.
-    const pugi::xml_node root = FirstTopNode(*doc);
+    const pugi::xml_node root = RootElement(*doc);
     GeneralBlock& g = m_image.General;
     readQuad(root, SnmpIpGroup, kDefSnmpIp, g.SNMP_Manager_IP);
     readQuad(root, SnmpSmGroup, kDefMask, g.SNMP_Manager_SM);
@@ -215,7 +213,7 @@ void Compiler::CompileRequests(const pugi::xml_document* doc)
     if (!doc)
         return;
     // Rows are numbered as the table editor shows them.
-    ForEachCompiledRow(FirstTopNode(*doc), [this](const CompiledRowText& row, int number) { compileRow(row, number); });
+    ForEachCompiledRow(RootElement(*doc), [this](const CompiledRowText& row, int number) { compileRow(row, number); });
 }
 
 CompileOutcome Compiler::compile(const FileRead& parGenRead, const QByteArray& parGen, const QString& parGenName,
@@ -233,7 +231,7 @@ CompileOutcome Compiler::compile(const FileRead& parGenRead, const QByteArray& p
         return loadError(parGenRead.message);
     pugi::xml_document parGenDoc;
     if (parGenRead.ok()) {
-        const XmlLoad l = LoadXmlBytes(parGen, parGenName, parGenDoc);
+        const XmlLoad l = LoadXmlBytes(parGen, parGenName, parGenDoc, SmallXmlLimit);
         if (!l.ok())
             return loadError(l.message);
     }
@@ -248,7 +246,7 @@ CompileOutcome Compiler::compile(const FileRead& parGenRead, const QByteArray& p
 
     pugi::xml_document tableDoc;
     if (tableRead.ok()) {
-        const XmlLoad l = LoadXmlBytes(tableBytes, tableName, tableDoc);
+        const XmlLoad l = LoadXmlBytes(tableBytes, tableName, tableDoc, SnmpManagerXmlLimit);
         if (!l.ok())
             return loadError(l.message);
     }
@@ -272,8 +270,8 @@ CompileOutcome Compiler::CompileProject(const QString& parGenPath, const QString
 {
     QByteArray parGen;
     QByteArray table;
-    const FileRead p = ReadWholeFile(parGenPath, parGen);
-    const FileRead t = ReadWholeFile(snmpManagerPath, table);
+    const FileRead p = ReadXmlFile(parGenPath, parGen, SmallXmlLimit);
+    const FileRead t = ReadXmlFile(snmpManagerPath, table, SnmpManagerXmlLimit);
     return compile(p, parGen, parGenPath, t, table, snmpManagerPath);
 }
 

@@ -271,7 +271,7 @@ bool Read_Profinet_Param(const QString& parGenPath, ProfinetParams& params, QStr
 {
     params = ProfinetParams();
     pugi::xml_document doc;
-    const XmlLoad load = LoadXmlFile(parGenPath, doc);
+    const XmlLoad load = LoadXmlFile(parGenPath, doc, SmallXmlLimit);
     if (load.status == XmlLoad::Missing)
         return true;
     if (!load.ok()) {
@@ -279,8 +279,7 @@ bool Read_Profinet_Param(const QString& parGenPath, ProfinetParams& params, QStr
             *error = load.message;
         return false;
     }
-    // The first top-level node is taken as the root, whatever it is.
-    const pugi::xml_node root = FirstTopNode(doc);
+    const pugi::xml_node root = RootElement(doc);
     const AreaSizes sizes = ReadAreaSizes(root);
     params.InputBytes = sizes.in;
     params.OutputBytes = sizes.out;

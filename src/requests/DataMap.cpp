@@ -97,21 +97,21 @@ DataMapLoad ReadDataMap(const QString& parGenPath, const QString& snmpManagerPat
 {
     DataMapLoad r;
     pugi::xml_document parGen;
-    const XmlLoad p = LoadXmlFile(parGenPath, parGen);
+    const XmlLoad p = LoadXmlFile(parGenPath, parGen, SmallXmlLimit);
     if (p.status == XmlLoad::Error) {
         r.load = p;
         return r;
     }
-    const AreaSizes sizes = p.ok() ? ReadAreaSizes(FirstTopNode(parGen)) : AreaSizes();
+    const AreaSizes sizes = p.ok() ? ReadAreaSizes(RootElement(parGen)) : AreaSizes();
     pugi::xml_document table;
-    const XmlLoad t = LoadXmlFile(snmpManagerPath, table);
+    const XmlLoad t = LoadXmlFile(snmpManagerPath, table, SnmpManagerXmlLimit);
     if (t.status == XmlLoad::Error) {
         r.load = t;
         return r;
     }
     r.load.status = XmlLoad::Ok;
     if (t.ok())
-        r.rows = DataMapRowsOf(FirstTopNode(table));
+        r.rows = DataMapRowsOf(RootElement(table));
     r.map = ComputeDataMap(r.rows, sizes);
     return r;
 }

@@ -75,7 +75,7 @@ bool isEmptyRow(const SnmpRequest& r)
 
 void fillRows(const pugi::xml_document& doc, SnmpTable& table)
 {
-    const pugi::xml_node root = FirstTopNode(doc);
+    const pugi::xml_node root = RootElement(doc);
     int i = 0;
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling(), ++i) {
         if (i >= SnmpMaxRows) {
@@ -158,7 +158,7 @@ void SnmpTable::Reset()
 
 int PositionChoiceCount(const pugi::xml_document& parGen)
 {
-    const pugi::xml_node root = FirstTopNode(parGen);
+    const pugi::xml_node root = RootElement(parGen);
     const int in = ChildInt32Or(root, "PROFINET_NB_IN", SnmpUnreadableAreaSize);
     const int out = ChildInt32Or(root, "PROFINET_NB_OUT", SnmpUnreadableAreaSize);
     // A negative size offers no choice, like a size of 0.
@@ -168,7 +168,7 @@ int PositionChoiceCount(const pugi::xml_document& parGen)
 int PositionChoiceCount(const QString& parGenPath, XmlLoad* load)
 {
     pugi::xml_document doc;
-    const XmlLoad r = LoadXmlFile(parGenPath, doc);
+    const XmlLoad r = LoadXmlFile(parGenPath, doc, SmallXmlLimit);
     if (load)
         *load = r;
     return r.ok() ? PositionChoiceCount(doc) : SnmpMaxPositionChoices;
@@ -182,7 +182,7 @@ XmlLoad LoadSnmpRequests(const QString& parGenPath, const QString& snmpManagerPa
         return parGen;
 
     pugi::xml_document doc;
-    XmlLoad snmp = LoadXmlFile(snmpManagerPath, doc);
+    XmlLoad snmp = LoadXmlFile(snmpManagerPath, doc, SnmpManagerXmlLimit);
     if (snmp.status == XmlLoad::Error)
         return snmp;
 
@@ -199,7 +199,7 @@ XmlLoad LoadSnmpRequests(const QString& parGenPath, const QString& snmpManagerPa
 XmlLoad LoadSnmpRequestsBytes(const QByteArray& bytes, const QString& name, SnmpTable& table)
 {
     pugi::xml_document doc;
-    const XmlLoad r = LoadXmlBytes(bytes, name, doc);
+    const XmlLoad r = LoadXmlBytes(bytes, name, doc, SnmpManagerXmlLimit);
     if (!r.ok())
         return r;
     SnmpTable fresh;

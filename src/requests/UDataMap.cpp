@@ -521,9 +521,9 @@ TFDataMap::TFDataMap(kv::AppState& state, kv::UiServices& services, const kv::Sn
     // dialog, the only place that changes them, is modal, so it cannot be
     // open beside this window and the request dialog.
     pugi::xml_document parGen;
-    const kv::XmlLoad load = kv::LoadXmlFile(m_state.ParGenPath, parGen);
+    const kv::XmlLoad load = kv::LoadXmlFile(m_state.ParGenPath, parGen, kv::SmallXmlLimit);
     if (load.ok())
-        m_sizes = kv::ReadAreaSizes(kv::FirstTopNode(parGen));
+        m_sizes = kv::ReadAreaSizes(kv::RootElement(parGen));
 
     // Every change of the table, however it is made (typing, paste, import,
     // undo), reaches the model's views through these signals; a burst of them

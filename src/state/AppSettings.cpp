@@ -32,9 +32,7 @@ bool flag(const pugi::xml_node& parent, const char* child)
 AppSettings fromDocument(const pugi::xml_document& doc)
 {
     AppSettings s;
-    const pugi::xml_node root = FirstTopNode(doc);
-    if (root.type() != pugi::node_element)
-        return s; // a comment or declaration first: nothing is found under it
+    const pugi::xml_node root = RootElement(doc);
     readText(root, "lastproj", "projectname", s.ActiveProjectName);
     readText(root, "lastipadd", "ipaddress", s.LastIpAddress);
     readText(root, "lastlang", "language", s.LanguageName);
@@ -51,7 +49,7 @@ AppSettings fromDocument(const pugi::xml_document& doc)
 AppSettings ReadSettings(const QString& path)
 {
     pugi::xml_document doc;
-    if (!LoadXmlFile(path, doc).ok())
+    if (!LoadXmlFile(path, doc, SmallXmlLimit).ok())
         return AppSettings();
     return fromDocument(doc);
 }
@@ -59,7 +57,7 @@ AppSettings ReadSettings(const QString& path)
 AppSettings ReadSettingsBytes(const QByteArray& bytes)
 {
     pugi::xml_document doc;
-    if (!LoadXmlBytes(bytes, QStringLiteral("Tessaran.xml"), doc).ok())
+    if (!LoadXmlBytes(bytes, QStringLiteral("Tessaran.xml"), doc, SmallXmlLimit).ok())
         return AppSettings();
     return fromDocument(doc);
 }

@@ -169,8 +169,8 @@ void TestSettings::reading_data()
             + internet + "\n</Conf_Settings>\n"
         << fullValues;
     QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + full << fullValues;
-    QTest::newRow("comment first") << QByteArray("<!-- settings -->") + full << defaults;
-    QTest::newRow("declaration first") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + full << defaults;
+    QTest::newRow("comment first") << QByteArray("<!-- settings -->") + full << fullValues;
+    QTest::newRow("declaration first") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + full << fullValues;
     QTest::newRow("cut off") << full.left(full.size() - 20) << defaults;
     QTest::newRow("not XML") << QByteArray("\x00\x01garbage", 9) << defaults;
     QTest::newRow("empty file") << QByteArray() << defaults;

@@ -21,6 +21,9 @@ private slots:
     void numberRule();
     void trimAndUpper();
     void xmlText();
+    void xmlDocument_data();
+    void xmlDocument();
+    void xmlOverItsLimit();
     void atomicWrite();
     void readWholeFile_data();
     void readWholeFile();
@@ -76,8 +79,8 @@ void TestCommon::trimAndUpper()
 void TestCommon::xmlText()
 {
     pugi::xml_document doc;
-    QVERIFY(kv::LoadXmlBytes("<r><a>x</a><b/><c><d/></c><e> </e></r><!--k-->", QStringLiteral("t.xml"), doc).ok());
-    const pugi::xml_node r = kv::FirstTopNode(doc);
+    QVERIFY(kv::LoadXmlBytes("<r><a>x</a><b/><c><d/></c><e> </e></r><!--k-->", QStringLiteral("t.xml"), doc, kv::SmallXmlLimit).ok());
+    const pugi::xml_node r = kv::RootElement(doc);
     QString t;
     QVERIFY(kv::ChildText(r, "a", t));
     QCOMPARE(t, QStringLiteral("x"));
@@ -89,13 +92,88 @@ void TestCommon::xmlText()
     QCOMPARE(t, QStringLiteral(" "));
     QCOMPARE(kv::SaveXmlBytes(doc), QByteArray("<r><a>x</a><b/><c><d/></c><e> </e></r><!--k-->"));
 
-    const kv::XmlLoad bad = kv::LoadXmlBytes("<r>\n<a></r>", QStringLiteral("bad.xml"), doc);
+    const kv::XmlLoad bad = kv::LoadXmlBytes("<r>\n<a></r>", QStringLiteral("bad.xml"), doc, kv::SmallXmlLimit);
     QCOMPARE(bad.status, kv::XmlLoad::Error);
     QVERIFY2(bad.message.startsWith(QStringLiteral("bad.xml: ")) && bad.message.contains(QStringLiteral("line 2")),
              qPrintable(bad.message));
 
-    QVERIFY(kv::LoadXmlBytes("<!-- c --><r/>", QStringLiteral("c.xml"), doc).ok());
-    QCOMPARE(kv::FirstTopNode(doc).type(), pugi::node_comment);
+    QVERIFY(kv::LoadXmlBytes("<!-- c --><r/>", QStringLiteral("c.xml"), doc, kv::SmallXmlLimit).ok());
+    QCOMPARE(kv::RootElement(doc).name(), std::string("r"));
+}
+
+// How the bytes of a document are read: the root's attribute a, or the
+// reason the document is refused.
+void TestCommon::xmlDocument_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("UTF-8") << QByteArray("<r a=\"Ger\xC3\xA4t\"/>") << QStringLiteral("Ger\u00E4t") << QString();
+    QTest::newRow("Windows-1252 without a declaration")
+        << QByteArray("<r a=\"Ger\xE4t \x80\"/>") << QStringLiteral("Ger\u00E4t \u20AC") << QString();
+    QTest::newRow("declared windows-1252")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\x93q\x94\"/>")
+        << QStringLiteral("\u201Cq\u201D") << QString();
+    QTest::newRow("declared ISO-8859-1, bytes that are UTF-8 too")
+        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r a=\"\xC3\xA4\"/>") << QStringLiteral("\u00C3\u00A4")
+        << QString();
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"<r a=\"\u20AC\"/>"), sizeof(u"<r a=\"\u20AC\"/>") - 2)
+        << QStringLiteral("\u20AC") << QString();
+    QTest::newRow("declared UTF-8, bytes that are not")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r\na=\"\xE4\"/>") << QString()
+        << QStringLiteral("not valid UTF-8 at line 3");
+    QTest::newRow("an encoding not read")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r/>") << QString()
+        << QStringLiteral("the encoding \"shift_jis\" is not one this program reads");
+    QTest::newRow("character 0 by number")
+        << QByteArray("<r\nb=\"x\"\na=\"x&#0;y\"/>") << QString()
+        << QStringLiteral("a character of code 0, which no text can hold, at line 3");
+    QTest::newRow("character 0 in hexadecimal") << QByteArray("<r a=\"&#x000;\"/>") << QString()
+                                                << QStringLiteral("at line 1");
+    QTest::newRow("character 10 is kept") << QByteArray("<r a=\"&#10;&#x30;\"/>") << QStringLiteral("\n0") << QString();
+    QTest::newRow("a NUL byte") << QByteArray("<r a=\"x\"/>\n\0", 12) << QString()
+                                << QStringLiteral("a character of code 0");
+    QTest::newRow("error position in characters")
+        << QByteArray("<r a=\"\xC3\xA4\xC3\xA4\" <") << QString() << QStringLiteral("at line 1, column 11");
+}
+
+void TestCommon::xmlDocument()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, refused);
+    pugi::xml_document doc;
+    const kv::XmlLoad l = kv::LoadXmlBytes(bytes, QStringLiteral("d.xml"), doc, kv::SmallXmlLimit);
+    if (!refused.isEmpty()) {
+        QCOMPARE(l.status, kv::XmlLoad::Error);
+        QVERIFY2(l.message.startsWith(QStringLiteral("d.xml: ")) && l.message.contains(refused), qPrintable(l.message));
+        return;
+    }
+    QVERIFY2(l.ok(), qPrintable(l.message));
+    QString value;
+    QVERIFY(kv::AttributeText(kv::RootElement(doc), "a", value));
+    QCOMPARE(value, text);
+}
+
+// A document larger than it can be is refused before it is read, with its
+// size and the limit.
+void TestCommon::xmlOverItsLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QByteArray bytes = "<r>" + QByteArray(int(kv::SmallXmlLimit.bytes), ' ') + "</r>";
+    writeFile(path, bytes);
+    pugi::xml_document doc;
+    kv::XmlLoad l = kv::LoadXmlFile(path, doc, kv::SmallXmlLimit);
+    QCOMPARE(l.status, kv::XmlLoad::Error);
+    QCOMPARE(l.message, QDir::toNativeSeparators(path)
+                            + QStringLiteral(": 1048583 bytes, more than the document can hold (1048576 bytes)"));
+
+    // Markup counts as well: a file of small size but of many empty elements.
+    bytes = "<r>" + QByteArray("<a/>").repeated(5000) + "</r>";
+    l = kv::LoadXmlBytes(bytes, QStringLiteral("many.xml"), doc, kv::SmallXmlLimit);
+    QCOMPARE(l.message, QStringLiteral("many.xml: 5002 elements or other markup, more than the document can hold (4096)"));
 }
 
 void TestCommon::atomicWrite()
@@ -157,7 +235,7 @@ void TestCommon::readWholeFile_data()
     QTest::newRow("missing") << "none.xml" << int(kv::FileRead::Missing) << QString();
     QTest::newRow("below a file") << "doc.xml/x.xml" << int(kv::FileRead::Missing) << QString();
     QTest::newRow("directory") << "dir" << int(kv::FileRead::Error) << "Is a directory";
-    QTest::newRow("pipe") << "pipe.xml" << int(kv::FileRead::Error) << "Not a regular file";
+    QTest::newRow("pipe") << "pipe.xml" << int(kv::FileRead::Error) << "Is a named pipe (FIFO), not a regular file";
 }
 
 void TestCommon::readWholeFile()
@@ -186,7 +264,7 @@ void TestCommon::readWholeFile()
 
     // The XML loader reports the same.
     pugi::xml_document doc;
-    const kv::XmlLoad l = kv::LoadXmlFile(path, doc);
+    const kv::XmlLoad l = kv::LoadXmlFile(path, doc, kv::SmallXmlLimit);
     QCOMPARE(int(l.status), name == QLatin1String("empty.xml") ? int(kv::XmlLoad::Error) : status);
     if (status == kv::FileRead::Error)
         QCOMPARE(l.message, r.message);

@@ -67,10 +67,11 @@ void TestCommParams::load_data()
     QTest::newRow("port 102") << true << QByteArray("<Par_Gen><PROFINET_PORT>102</PROFINET_PORT></Par_Gen>")
                               << QStringList();
     QTest::newRow("comment before root")
-        << true << QByteArray("<!-- x --><Par_Gen><PROFINET_NB_IN>16</PROFINET_NB_IN></Par_Gen>") << QStringList();
+        << true << QByteArray("<!-- x --><Par_Gen><PROFINET_NB_IN>16</PROFINET_NB_IN></Par_Gen>")
+        << QStringList{QStringLiteral("PROFINET_NB_IN=16")};
     QTest::newRow("declaration before root")
         << true << QByteArray("<?xml version=\"1.0\"?><Par_Gen><PROFINET_NB_IN>16</PROFINET_NB_IN></Par_Gen>")
-        << QStringList();
+        << QStringList{QStringLiteral("PROFINET_NB_IN=16")};
     QTest::newRow("root name not compared")
         << true << QByteArray("<Other><PROFINET_NB_OUT>8</PROFINET_NB_OUT></Other>")
         << QStringList{QStringLiteral("PROFINET_NB_OUT=8")};
@@ -230,9 +231,9 @@ void TestCommParams::saveRoundTripAndFlags()
     QVERIFY(bytes.contains("<SNMP_Manager_EN_GAT>0</SNMP_Manager_EN_GAT>"));
     QVERIFY(bytes.contains("<PROFINET_EN_GAT>1</PROFINET_EN_GAT>"));
     pugi::xml_document doc;
-    QVERIFY(kv::LoadXmlBytes(bytes, QStringLiteral("mem"), doc).ok());
+    QVERIFY(kv::LoadXmlBytes(bytes, QStringLiteral("mem"), doc, kv::SmallXmlLimit).ok());
     QString text = QStringLiteral("x");
-    QVERIFY(kv::ChildText(kv::FirstTopNode(doc), "PROFINET_NAME_STA", text));
+    QVERIFY(kv::ChildText(kv::RootElement(doc), "PROFINET_NAME_STA", text));
     QCOMPARE(text, QString());
 }
 

@@ -85,6 +85,8 @@ private slots:
     void conversionCode();
     void writeFailureKeepsOldFile_data();
     void writeFailureKeepsOldFile();
+    void prologPassedOver_data();
+    void prologPassedOver();
     void malformedDocumentWritesNothing_data();
     void malformedDocumentWritesNothing();
     void valueBeyondItsField_data();
@@ -211,9 +213,9 @@ void TestCompiler::fields_data()
         << table("<row Community_String=\"\xC3\xA4\xC2\xA0x\" OID=\"1.\xC2\xB0\"/>")
         << Ranges{{0x10050, hex("E9FF00")}, {0x101B8, hex("476572E47400")}, {0x08, hex("E4A07800")},
                   {0x18, hex("312EB000")}};
-    QTest::newRow("first node not the root")
+    QTest::newRow("comment before the root")
         << QByteArray("<!--c--><Par_Gen><PROFINET_IP4>7</PROFINET_IP4></Par_Gen>") << QByteArray()
-        << Ranges{{0x10028, hex("C0A80005")}};
+        << Ranges{{0x10028, hex("C0A80007")}};
 
     // Request rows: record 0 at file offset 0, record 1 at 0x80.
     QTest::newRow("Enable values")
@@ -566,6 +568,50 @@ void TestCompiler::valueBeyondItsField()
         : field == kv::CompileOutcome::OidField                       ? "96"
                                                                       : "16";
     QVERIFY2(message.contains(QLatin1String(limit)), qPrintable(message));
+}
+
+// What comes before the root element (as editors and scripts write it)
+// changes nothing: the image is the one of the same documents without it.
+void TestCompiler::prologPassedOver_data()
+{
+    QTest::addColumn<QByteArray>("prolog");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QList<QPair<const char*, QByteArray>> prologs = {
+        {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"},
+        {"comment", "<!-- written by a script -->\n"},
+        {"processing instruction", "<?xml-stylesheet type=\"text/xsl\" href=\"t.xsl\"?>"},
+        {"DOCTYPE", "<!DOCTYPE Par_Gen [ <!ELEMENT Par_Gen ANY> ]>\n"},
+        {"all four", "<?xml version=\"1.0\"?>\n<!--c--><?pi x?>\n<!DOCTYPE x SYSTEM \"x.dtd\">\n<!--d-->"},
+    };
+    for (const auto& p : prologs) {
+        QTest::newRow(p.first) << p.second;
+        QTest::newRow(qPrintable(QStringLiteral("%1 after a byte-order mark").arg(QLatin1String(p.first))))
+            << bom + p.second;
+    }
+}
+
+void TestCompiler::prologPassedOver()
+{
+    QFETCH(QByteArray, prolog);
+    const QByteArray keys = parGen("<PROFINET_IP4>7</PROFINET_IP4><PROFINET_NAME_STA>plc-gw</PROFINET_NAME_STA>"
+                                   "<SNMP_Name_of_Station>Ger\xC3\xA4t</SNMP_Name_of_Station>");
+    const QByteArray rows = table("<row OID=\"1.3.6.1.2.1.1.3.0\" Position=\"4\"/><row Position=\"9\"/>");
+    QTemporaryDir dir;
+    const auto compiled = [&dir](const QByteArray& parGenDoc, const QByteArray& snmpDoc) {
+        const QString parGenPath = dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString snmpPath = dir.filePath(QStringLiteral("SNMP_Manager.xml"));
+        const QString bank = dir.filePath(QStringLiteral("bank.bin"));
+        if (!tryWriteFile(parGenPath, parGenDoc) || !tryWriteFile(snmpPath, snmpDoc))
+            return QByteArray("not written");
+        const kv::CompileOutcome r = kv::CompileProjectToFile(parGenPath, snmpPath, bank);
+        return r.ok() ? readAll(bank) : r.message.toUtf8();
+    };
+    const QByteArray plain = compiled(keys, rows);
+    QCOMPARE(plain.size(), 67584);
+    QCOMPARE(describe(plain, 0x10028, 4), describe(hex("C0A80007"), 0, 4));
+    QCOMPARE(describe(plain, 0x1016C, 4), describe(hex("02000000"), 0, 4)); // two requests
+    const QByteArray withProlog = compiled(prolog + keys, prolog + rows);
+    QCOMPARE(firstDifference(withProlog, plain), QString());
 }
 
 void TestCompiler::malformedDocumentWritesNothing_data()

@@ -109,12 +109,10 @@ void TestProfinetXml::insertedValues_data()
     QTest::newRow("name outside ASCII")
         << QByteArray("<Par_Gen><PROFINET_NAME_STA>stazione-\xC3\xA8</PROFINET_NAME_STA></Par_Gen>")
         << QByteArray("stazione-\xC3\xA8") << QByteArray("1439") << QByteArray("1439");
-    // Readers take the first top-level node as the root: a leading comment
-    // hides every value.
-    QTest::newRow("comment before root")
-        << QByteArray("<!--x--><Par_Gen><PROFINET_NB_IN>10</PROFINET_NB_IN>"
+    QTest::newRow("declaration and comment before root")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!--x--><Par_Gen><PROFINET_NB_IN>10</PROFINET_NB_IN>"
                       "<PROFINET_NAME_STA>n</PROFINET_NAME_STA></Par_Gen>")
-        << QByteArray("kd52016") << QByteArray("1439") << QByteArray("1439");
+        << QByteArray("n") << QByteArray("1439") << QByteArray("10");
 }
 
 // The three inserted values land in lines 26, 76 and 77, and nothing else in

@@ -242,7 +242,8 @@ void TestSnmpDocument::positionChoiceCount_data()
     QTest::newRow("negative sizes") << sizes("-5", "-3") << 0;
     QTest::newRow("hex size") << sizes("$10", "0") << 16;
     QTest::newRow("comment ahead of the root")
-        << QByteArray("<!--x--><Par_Gen><PROFINET_NB_IN>16</PROFINET_NB_IN></Par_Gen>") << 244;
+        << QByteArray("<!--x--><Par_Gen><PROFINET_NB_IN>16</PROFINET_NB_IN><PROFINET_NB_OUT>8</PROFINET_NB_OUT></Par_Gen>")
+        << 16;
 }
 
 void TestSnmpDocument::positionChoiceCount()

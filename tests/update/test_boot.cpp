@@ -246,7 +246,7 @@ void TestBoot::successRemembersTheChoices()
     QCOMPARE(f.recording.calls[0].hidden, false);
 
     pugi::xml_document doc;
-    QVERIFY(kv::LoadXmlFile(f.jobPath(), doc).ok());
+    QVERIFY(kv::LoadXmlFile(f.jobPath(), doc, kv::SmallXmlLimit).ok());
     const pugi::xml_node root = doc.first_child();
     QCOMPARE(QString::fromUtf8(root.child_value("IP_Address_Dev")), QStringLiteral("127. 0.0.2"));
     const pugi::xml_node op = root.child("Operations").child("Operation");

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "common/Files.h"
 #include "compiler/Compiler.h"
 #include "compiler/ConfigImage.h"
 #include "lang/LangTable.h"
@@ -192,13 +193,14 @@ int CmdInspect(const QStringList& args)
         return 2;
     }
     const QString shownPath = QDir::toNativeSeparators(path);
-    QFile f(path);
-    if (QFileInfo(path).isDir()) {
-        Err(shownPath + QStringLiteral(": Is a directory"));
+    QFile f;
+    const kv::FileRead opened = kv::OpenFileForReading(path, f);
+    if (opened.status == kv::FileRead::Missing) {
+        Err(shownPath + QStringLiteral(": No such file or directory"));
         return 2;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        Err(shownPath + QStringLiteral(": ") + f.errorString());
+    if (!opened.ok()) {
+        Err(opened.message);
         return 2;
     }
     // Never read more than one byte past an image: enough to tell the size.

@@ -1,5 +1,6 @@
 #include "UpdaterJob.h"
 
+#include "common/Files.h"
 #include "common/XmlUtil.h"
 
 #include <QDir>
@@ -37,9 +38,10 @@ void checkFile(UpdaterOperation& op)
         op.fileReport = QStringLiteral("present, %1 bytes").arg(info.size());
         return;
     }
-    QFile f(op.fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        op.fileReport = QStringLiteral("cannot be read: ") + f.errorString();
+    QFile f;
+    const kv::FileRead opened = kv::OpenFileForReading(op.fileName, f);
+    if (!opened.ok()) {
+        op.fileReport = QStringLiteral("cannot be read: ") + opened.message;
         return;
     }
     // An image of the right size is small; a wrong one is not read whole.
@@ -90,7 +92,7 @@ UpdaterJob ReadUpdaterJob(const QString& path)
 {
     UpdaterJob job;
     pugi::xml_document doc;
-    const kv::XmlLoad load = kv::LoadXmlFile(path, doc);
+    const kv::XmlLoad load = kv::LoadXmlFile(path, doc, kv::SmallXmlLimit);
     if (load.status == kv::XmlLoad::Missing) {
         job.problems << QStringLiteral("%1: no job file").arg(QDir::toNativeSeparators(path));
         return job;
@@ -99,9 +101,9 @@ UpdaterJob ReadUpdaterJob(const QString& path)
         job.problems << load.message;
         return job;
     }
-    const pugi::xml_node root = kv::FirstTopNode(doc);
-    if (root.type() != pugi::node_element || std::string(root.name()) != "Ethernet_Update") {
-        job.problems << QStringLiteral("the job file has no Ethernet_Update root element first");
+    const pugi::xml_node root = kv::RootElement(doc);
+    if (std::string(root.name()) != "Ethernet_Update") {
+        job.problems << QStringLiteral("the job file has no Ethernet_Update root element");
         return job;
     }
     QString text;

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVector<kv::SnmpRequest> rows;
     kv::TableTextProblem problem;
     int count = 0;
-    if (kv::ReadSnmpCsv(bytes, 244, rows, problem, &count)) {
+    if (kv::ReadSnmpCsv(bytes, rows, problem, &count)) {
         if (rows.size() != kv::SnmpMaxRows || count < 0 || count > kv::SnmpMaxRows || !problem.ok())
             __builtin_trap();
         QVector<kv::SnmpRequest> back;
         const QByteArray csv = kv::SnmpRequestsCsv(rows);
-        if (!kv::ReadSnmpCsv(csv, 244, back, problem) || kv::SnmpRequestsCsv(back) != csv)
+        if (!kv::ReadSnmpCsv(csv, back, problem) || kv::SnmpRequestsCsv(back) != csv)
             __builtin_trap();
         const int content = kv::SnmpContentRowCount(rows);
         if (kv::SnmpContentRowCount(back) != content || back.mid(0, content) != rows.mid(0, content))

@@ -33,7 +33,7 @@ say() { echo "== $*"; }
 # --- what the build needs from Debian --------------------------------------
 # snmpd: the agent of the SNMP tests under Wine.
 PACKAGES=(g++-mingw-w64-x86-64-posix wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
-          dpkg-dev xz-utils zip unzip pkg-config snmpd)
+          dpkg-dev xz-utils zip unzip pkg-config snmpd qt6-translations-l10n)
 install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
@@ -225,6 +225,14 @@ project() {
   mkdir -p "$STAGE/MIBS_BASE" "$STAGE/MIBS"
   cp "$ROOT"/mibs/* "$STAGE/MIBS_BASE/"
   cp "$ROOT/scripts/windows-readme.txt" "$STAGE/README.txt"
+  # Qt's own texts (file dialogs, buttons, key names) for each shipped language
+  # other than English, from Debian's qt6-translations-l10n: the program looks
+  # for them in translations/ beside itself.
+  mkdir -p "$STAGE/translations"
+  for qm in qtbase_de.qm; do
+    cp "/usr/share/qt6/translations/$qm" "$STAGE/translations/" \
+      || { echo "/usr/share/qt6/translations/$qm is missing: apt-get install qt6-translations-l10n" >&2; exit 1; }
+  done
   (cd "$BUILD" && zip -qr "$NAME.zip" "$NAME")
   say "archive: $BUILD/$NAME.zip"
 }

@@ -12,6 +12,7 @@
 #include "requests/USNMPManagerAccess.h"
 #include "gsdml/UProfinetFileName.h"
 #include "lang/Language.h"
+#include "lang/QtTranslations.h"
 #include "update/UBoot.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,7 @@ TFTessaraneFirmWare::TFTessaraneFirmWare(kv::AppState& state, kv::UiServices& se
     L_SW_Desc->adjustSize();
 
     kv::LoadLanguage(m_state.Lang, m_state.Settings.LanguageName, m_state.LanguageDir, m_state.LangFileVersion);
+    kv::InstallQtTranslations(m_state.Settings.LanguageName, m_state.ExeDir);
 
     const QString remembered = m_state.Settings.ActiveProjectName;
     if (!remembered.isEmpty() && QFileInfo(m_state.ProjectsDir + QLatin1Char('/') + remembered).isDir())
@@ -370,6 +372,7 @@ void TFTessaraneFirmWare::ApplyLanguage(const QString& name)
     const QString stored = m_state.Settings.LanguageName;
     m_state.Settings.LanguageName = name;
     kv::LoadLanguage(m_state.Lang, m_state.Settings.LanguageName, m_state.LanguageDir, m_state.LangFileVersion);
+    kv::InstallQtTranslations(m_state.Settings.LanguageName, m_state.ExeDir);
     m_state.Settings.LanguageName = stored;
     Change_Language();
 }

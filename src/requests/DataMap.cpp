@@ -119,8 +119,10 @@ DataMapLoad ReadDataMap(const QString& parGenPath, const QString& snmpManagerPat
 // Tag names.  A PLC identifier (IEC 61131-3 and the controllers' own rules
 // alike) is safe when it holds ASCII letters, digits and single underscores
 // between them, starts with a letter and is unique ignoring case.  So:
-//  - accents are dropped from letters (canonical decomposition without its
-//    marks: "Drücke" -> "Drucke");
+//  - ä, ö, ü, ß are spelled ae, oe, ue, ss (Ä, Ö, Ü as Ae, Oe, Ue), as
+//    German engineers write them ("Gerätename" -> "Geraetename"); other
+//    accents are dropped from letters (canonical decomposition without its
+//    marks: "Café" -> "Cafe");
 //  - every run of other characters, underscores included, becomes one "_",
 //    and none is kept at either end ("Temp (C)" -> "Temp_C");
 //  - a name that starts with a digit gets "tag_" in front ("1st" -> "tag_1st");
@@ -143,9 +145,16 @@ bool asciiDigit(QChar c)
 
 QString baseTagName(const DataMapRow& row)
 {
+    // German umlauts and sharp s as German engineers spell them in
+    // identifiers; a typed u with a combining diaeresis counts as ü.
+    QString spelled = row.mnemonic.normalized(QString::NormalizationForm_C);
+    static const std::pair<char16_t, const char*> kGerman[] = {
+        {u'ä', "ae"}, {u'ö', "oe"}, {u'ü', "ue"}, {u'Ä', "Ae"}, {u'Ö', "Oe"}, {u'Ü', "Ue"}, {u'ß', "ss"}, {u'ẞ', "SS"}};
+    for (const auto& [letter, ascii] : kGerman)
+        spelled.replace(QChar(letter), QLatin1String(ascii));
     QString name;
     bool pendingSeparator = false;
-    for (const QChar c : row.mnemonic.normalized(QString::NormalizationForm_D)) {
+    for (const QChar c : spelled.normalized(QString::NormalizationForm_D)) {
         if (c.category() == QChar::Mark_NonSpacing)
             continue;
         if (asciiLetter(c) || asciiDigit(c)) {

@@ -38,6 +38,7 @@ enum : int {
     TxtNoConversion = 656,
     TxtEmptyRowGap = 1214,
     TxtNoAddressGap = 1215,
+    TxtNoAddressLast = 322,
 };
 
 // What a row gets for an attribute the file does not have.
@@ -63,15 +64,6 @@ bool isBlank(const QString& text)
     return TrimCtl(text).isEmpty();
 }
 
-// Nothing shows in the row but its check boxes.
-bool isEmptyRow(const SnmpRequest& r)
-{
-    for (int c = 1; c <= SnmpFieldCount; ++c) {
-        if (!SnmpRequest::IsCheckBoxColumn(c) && !isBlank(r.field(c)))
-            return false;
-    }
-    return true;
-}
 
 void fillRows(const pugi::xml_document& doc, SnmpTable& table)
 {
@@ -208,6 +200,47 @@ XmlLoad LoadSnmpRequestsBytes(const QByteArray& bytes, const QString& name, Snmp
     return r;
 }
 
+bool SnmpRowHoldsData(const SnmpRequest& row)
+{
+    for (int c = 1; c <= SnmpFieldCount; ++c) {
+        if (!SnmpRequest::IsCheckBoxColumn(c) && !isBlank(row.field(c)))
+            return true;
+    }
+    return false;
+}
+
+int SnmpRowForNewRows(const QVector<SnmpRequest>& rows, int row)
+{
+    const int n = int(rows.size());
+    for (int i = std::max(0, row - 1); i < n; ++i) {
+        if (SnmpRowHoldsData(rows[i]))
+            return row;
+    }
+    int r = std::min(row, n + 1);
+    while (r > 1 && !SnmpRowHoldsData(rows[r - 2]))
+        --r;
+    return std::max(1, r);
+}
+
+int SnmpCloseGaps(QVector<SnmpRequest>& rows)
+{
+    QVector<SnmpRequest> kept;
+    kept.reserve(rows.size());
+    for (const SnmpRequest& r : std::as_const(rows)) {
+        if (SnmpRowHoldsData(r))
+            kept.append(r);
+    }
+    const int count = int(kept.size());
+    int last = int(rows.size());
+    while (last > 0 && !SnmpRowHoldsData(rows[last - 1]))
+        --last;
+    if (last == count)
+        return count; // no gap: rows stay as they are, check boxes of empty rows too
+    kept.resize(rows.size(), SnmpRequest::ResetRow());
+    rows = std::move(kept);
+    return count;
+}
+
 int SnmpContentRowCount(const QVector<SnmpRequest>& rows)
 {
     const int n = std::min(int(rows.size()), SnmpMaxRows);
@@ -222,16 +255,24 @@ SnmpCheckResult CheckSnmpRequests(const QVector<SnmpRequest>& rows)
 {
     const int n = std::min(int(rows.size()), SnmpMaxRows);
     const int content = SnmpContentRowCount(rows);
-    // Saving stops at the first blank address: a filled row after that gap
-    // would be dropped without a word, so the blank row fails, with what to
-    // do about it.  Rows before it are checked first: the first failure in
-    // row order wins.
+    // Saving stops at the first blank address: a row holding data at or
+    // after it would be dropped without a word (and a row without an
+    // address would go to 0.0.0.0), so that row fails, with what to do about
+    // it.  Rows before it are checked first: the first failure in row order
+    // wins.
     SnmpCheckResult gap;
-    for (int i = content + 1; i < n; ++i) {
-        if (!isBlank(rows[i].IP_Address)) {
-            gap = {content + 1, isEmptyRow(rows[content]) ? TxtEmptyRowGap : TxtNoAddressGap};
-            break;
+    if (content < n) {
+        const bool gapHoldsData = SnmpRowHoldsData(rows[content]);
+        bool laterData = false;
+        bool laterAddress = false;
+        for (int i = content + 1; i < n; ++i) {
+            laterData = laterData || SnmpRowHoldsData(rows[i]);
+            laterAddress = laterAddress || !isBlank(rows[i].IP_Address);
         }
+        if (gapHoldsData)
+            gap = {content + 1, laterAddress ? TxtNoAddressGap : TxtNoAddressLast};
+        else if (laterData)
+            gap = {content + 1, TxtEmptyRowGap};
     }
     for (int i = 0; i < content; ++i) {
         const SnmpRequest& r = rows[i];

@@ -104,6 +104,21 @@ XmlLoad LoadSnmpRequests(const QString& parGenPath, const QString& snmpManagerPa
 // Rows from the same file content in memory (tests, benchmarks, fuzzing).
 XmlLoad LoadSnmpRequestsBytes(const QByteArray& bytes, const QString& name, SnmpTable& table);
 
+// True when a cell other than a check box is not blank (check boxes always
+// hold something): the rows that Export writes and that OK must keep.
+bool SnmpRowHoldsData(const SnmpRequest& row);
+
+// Where rows meant to start at row (1..512) go: when no row from row on
+// holds data, right after the last row holding data above it (1 when none
+// does), so that no empty row comes before them and ends the table there;
+// otherwise row itself.
+int SnmpRowForNewRows(const QVector<SnmpRequest>& rows, int row);
+
+// Moves the rows holding data up over the empty rows between them, in
+// order, and fills the end with reset rows; a table without such a gap is
+// left exactly as it is.  Returns the number of rows holding data.
+int SnmpCloseGaps(QVector<SnmpRequest>& rows);
+
 // The table content: rows from row 1 up to, not including, the first row
 // whose IP Address is blank.
 int SnmpContentRowCount(const QVector<SnmpRequest>& rows);

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,17 +48,6 @@ bool isBlankRecord(const QStringList& record)
     });
 }
 
-// A row holds data when a cell other than a check box is not blank (check
-// boxes always hold something).
-bool holdsData(const SnmpRequest& row)
-{
-    for (int c = 1; c <= SnmpFieldCount; ++c) {
-        if (!SnmpRequest::IsCheckBoxColumn(c) && !TrimCtl(row.field(c)).isEmpty())
-            return true;
-    }
-    return false;
-}
-
 // A field between quotes, its own quotes doubled.
 QString quoted(const QString& text)
 {
@@ -67,6 +57,19 @@ QString quoted(const QString& text)
 }
 
 } // namespace
+
+bool CsvCellLooksLikeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.front() == QLatin1Char('\''))
+        return true; // so that a cell of its own that starts with the mark comes back whole
+    if (!QStringView(u"=+-@\t\r").contains(text.front()))
+        return false;
+    // "-1" or "+5" is a number to a spreadsheet, not a formula.
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return !number.match(text).hasMatch();
+}
 
 QByteArray CsvField(const QString& text)
 {
@@ -188,13 +191,16 @@ QByteArray SnmpRequestsCsv(const QVector<SnmpRequest>& rows)
     }
     out += "\r\n";
     int last = std::min(int(rows.size()), SnmpMaxRows);
-    while (last > 0 && !holdsData(rows[last - 1]))
+    while (last > 0 && !SnmpRowHoldsData(rows[last - 1]))
         --last;
     for (int r = 0; r < last; ++r) {
-        for (int c = 1; holdsData(rows[r]) && c <= SnmpFieldCount; ++c) {
+        for (int c = 1; SnmpRowHoldsData(rows[r]) && c <= SnmpFieldCount; ++c) {
             if (c > 1)
                 out += ',';
-            out += CsvField(rows[r].field(c));
+            QString text = rows[r].field(c);
+            if (CsvCellLooksLikeFormula(text))
+                text.prepend(QLatin1Char(kCsvTextMark));
+            out += CsvField(text);
         }
         out += "\r\n";
     }
@@ -227,7 +233,7 @@ bool readerFailed(const TableTextReader& reader, TableTextProblem& problem)
 
 // One reading of a CSV file into result (reset rows); *dataRows the rows up
 // to the last one that is not blank.
-bool readCsv(TableTextReader& reader, int positionChoices, QVector<SnmpRequest>& result, TableTextProblem& problem,
+bool readCsv(TableTextReader& reader, QVector<SnmpRequest>& result, TableTextProblem& problem,
              int* dataRows)
 {
     problem = TableTextProblem();
@@ -308,15 +314,15 @@ bool readCsv(TableTextReader& reader, int positionChoices, QVector<SnmpRequest>&
         for (qsizetype j = 0; j < columns.size(); ++j) {
             const int c = columns[j];
             const QString value = record.value(j);
-            int limit = 0;
-            const TableTextProblem::Kind kind = CheckCellText(c, value, positionChoices, &row.field(c), &limit);
-            if (kind != TableTextProblem::None) {
-                problem.kind = kind;
+            // The cell as the file holds it, whatever the column: what the
+            // data check accepts in SNMP_Manager.xml comes back as it was.
+            row.field(c) = value.startsWith(QLatin1Char(kCsvTextMark)) ? value.mid(1) : value;
+            if (row.field(c).size() > SnmpCellMaxLength) {
+                problem.kind = TableTextProblem::TooLong;
                 problem.line = reader.line();
                 problem.row = rows + 1;
                 problem.column = c;
-                problem.text = value;
-                problem.limit = limit;
+                problem.limit = SnmpCellMaxLength;
                 return false;
             }
         }
@@ -328,18 +334,18 @@ bool readCsv(TableTextReader& reader, int positionChoices, QVector<SnmpRequest>&
     return reader.status() == TableTextReader::Reading;
 }
 
-bool readCsvDevice(QIODevice* device, int positionChoices, QVector<SnmpRequest>& rows, TableTextProblem& problem,
+bool readCsvDevice(QIODevice* device, QVector<SnmpRequest>& rows, TableTextProblem& problem,
                    int* count)
 {
     TableTextReader reader(device);
-    reader.setMaxFieldLength(SnmpCellMaxLength);
+    reader.setMaxFieldLength(SnmpCellMaxLength + 1); // and the text mark
     reader.setMaxBytes(SnmpCsvMaxFileSize);
     QVector<SnmpRequest> result;
     int dataRows = 0;
     do {
         // Bytes that turn out not to be UTF-8 are read again from the start.
         result.fill(SnmpRequest::ResetRow(), SnmpMaxRows);
-        if (readCsv(reader, positionChoices, result, problem, &dataRows)) {
+        if (readCsv(reader, result, problem, &dataRows)) {
             rows = std::move(result);
             if (count)
                 *count = dataRows;
@@ -351,16 +357,16 @@ bool readCsvDevice(QIODevice* device, int positionChoices, QVector<SnmpRequest>&
 
 } // namespace
 
-bool ReadSnmpCsv(const QByteArray& bytes, int positionChoices, QVector<SnmpRequest>& rows, TableTextProblem& problem,
+bool ReadSnmpCsv(const QByteArray& bytes, QVector<SnmpRequest>& rows, TableTextProblem& problem,
                  int* count)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return readCsvDevice(&buffer, positionChoices, rows, problem, count);
+    return readCsvDevice(&buffer, rows, problem, count);
 }
 
-bool ReadSnmpCsvFile(const QString& path, int positionChoices, QVector<SnmpRequest>& rows, TableTextProblem& problem,
+bool ReadSnmpCsvFile(const QString& path, QVector<SnmpRequest>& rows, TableTextProblem& problem,
                      int* count)
 {
     problem = TableTextProblem();
@@ -371,7 +377,7 @@ bool ReadSnmpCsvFile(const QString& path, int positionChoices, QVector<SnmpReque
         problem.text = open.status == FileRead::Missing ? FileMessage(path, SystemReason(ENOENT)) : open.message;
         return false;
     }
-    if (readCsvDevice(&file, positionChoices, rows, problem, count))
+    if (readCsvDevice(&file, rows, problem, count))
         return true;
     if (problem.kind == TableTextProblem::FileError)
         problem.text = FileMessage(path, problem.text);

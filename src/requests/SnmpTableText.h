@@ -68,10 +68,19 @@ QStringList SnmpColumnChoices(int column, int positionChoices);
 TableTextProblem::Kind CheckCellText(int column, const QString& text, int positionChoices, QString* stored,
                                      int* limit = nullptr);
 
+// Mark put before a CSV cell that a spreadsheet would take as a formula,
+// so that it shows the text; import takes one mark away.
+constexpr char kCsvTextMark = '\'';
+
+// True for a cell that goes out with kCsvTextMark before it: one that starts
+// with =, +, -, @, a tab or a carriage return and is not a plain number, or
+// that starts with the mark itself.
+bool CsvCellLooksLikeFormula(const QString& text);
+
 // The table as CSV: a header line of the 16 attribute names in file order,
-// then every row up to the last one holding data (a cell other than a check
-// box that is not blank), a row without data as an empty line; UTF-8 with
-// byte-order mark, CRLF, fields quoted as RFC 4180.
+// then every row up to the last one holding data (SnmpRowHoldsData), a row
+// without data as an empty line; cells as they are, formula-like ones after
+// kCsvTextMark; UTF-8 with byte-order mark, CRLF, fields quoted as RFC 4180.
 QByteArray SnmpRequestsCsv(const QVector<SnmpRequest>& rows);
 
 // One CSV field as SnmpRequestsCsv writes it: UTF-8, quoted as RFC 4180
@@ -83,17 +92,21 @@ QByteArray CsvField(const QString& text);
 // line; encoded as TableTextReader reads bytes) into rows (SnmpMaxRows long:
 // the imported rows, then reset rows).  Columns are matched by attribute name
 // ignoring case and surrounding blanks; a missing column takes what a missing
-// attribute takes in SNMP_Manager.xml; a blank line is a reset row.  Read as a
-// stream: the header is checked before any row, the reading stops at the
-// first problem or at a 513th row, blank lines at the end are only counted.
-// False with the first problem when it cannot be imported; rows untouched.
-// *count (when given) receives the number of data rows.
-bool ReadSnmpCsv(const QByteArray& bytes, int positionChoices, QVector<SnmpRequest>& rows,
-                 TableTextProblem& problem, int* count = nullptr);
+// attribute takes in SNMP_Manager.xml; a blank line is a reset row.  Each
+// cell is taken as it stands (one leading kCsvTextMark taken away), as
+// SNMP_Manager.xml would hold it: the data check judges the table, as it
+// judges the file.  Read as a stream: the header is checked before any row,
+// the reading stops at the first problem (a cell longer than
+// SnmpCellMaxLength among them) or at a 513th row, blank lines at the end
+// are only counted.  False with the first problem when it cannot be
+// imported; rows untouched.  *count (when given) receives the number of rows
+// up to the last one that is not blank.
+bool ReadSnmpCsv(const QByteArray& bytes, QVector<SnmpRequest>& rows, TableTextProblem& problem,
+                 int* count = nullptr);
 // The same from a file of at most SnmpCsvMaxFileSize bytes; a file that
 // cannot be read gives a FileError.
-bool ReadSnmpCsvFile(const QString& path, int positionChoices, QVector<SnmpRequest>& rows,
-                     TableTextProblem& problem, int* count = nullptr);
+bool ReadSnmpCsvFile(const QString& path, QVector<SnmpRequest>& rows, TableTextProblem& problem,
+                     int* count = nullptr);
 
 // Cells as the clipboard carries them: tab between cells, a line break
 // after each row; a cell holding a tab, a line break or a leading quote is

@@ -6,6 +6,7 @@
 #include "requests/SnmpTableModel.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -37,6 +38,9 @@ enum : int {
     TxtHeadingIn = 1252,
     TxtOverlap = 1253,
     TxtOutside = 1254,
+    TxtOverlapByte = 333,
+    TxtOutsideByte = 334,
+    TxtTagListWritten = 337,
     TxtRefused = 1255,
     TxtNoFindings = 1256,
     TxtMoreFindings = 1257,
@@ -509,7 +513,11 @@ TFDataMap::TFDataMap(kv::AppState& state, kv::UiServices& services, const kv::Sn
     Btn_Export->setAutoDefault(false);
     connect(Btn_Export, &QPushButton::clicked, this, &TFDataMap::Btn_ExportClick);
     row->addWidget(Btn_Export);
-    row->addStretch(1);
+    L_Exported = new QLabel(buttons);
+    L_Exported->setObjectName(QStringLiteral("L_Exported"));
+    L_Exported->setTextFormat(Qt::PlainText);
+    L_Exported->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(L_Exported, 1);
     Btn_Close = new kv::StyledButton(QStringLiteral("Btn_Close"), buttons, kv::Glyph::Close);
     Btn_Close->setMinimumSize(110, 28);
     Btn_Close->setAutoDefault(false);
@@ -603,14 +611,18 @@ void TFDataMap::fillFindings()
         if (listed >= kMaxFindingsListed)
             break;
         // "to" is one past the last byte; the sentence names the last byte.
-        add(T(TxtOverlap).arg(o.rowA).arg(o.rowB).arg(o.from).arg(o.to - 1), o.rowA);
+        add(o.to - o.from == 1 ? T(TxtOverlapByte).arg(o.rowA).arg(o.rowB).arg(o.from)
+                               : T(TxtOverlap).arg(o.rowA).arg(o.rowB).arg(o.from).arg(o.to - 1),
+            o.rowA);
     }
     for (const kv::DataMapOutside& o : map.outside) {
         if (listed >= kMaxFindingsListed)
             break;
         const QString areaName =
             o.area == kv::DataArea::Out ? QStringLiteral("PROFINET_NB_OUT") : QStringLiteral("PROFINET_NB_IN");
-        add(T(TxtOutside).arg(o.row).arg(o.from).arg(o.to - 1).arg(areaName).arg(o.size), o.row);
+        add(o.to - o.from == 1 ? T(TxtOutsideByte).arg(o.row).arg(o.from).arg(areaName).arg(o.size)
+                               : T(TxtOutside).arg(o.row).arg(o.from).arg(o.to - 1).arg(areaName).arg(o.size),
+            o.row);
     }
     for (int row : map.refused) {
         if (listed >= kMaxFindingsListed)
@@ -646,7 +658,14 @@ void TFDataMap::Btn_ExportClick()
     // The rows as the map shows them, including a change still waiting to be read.
     recompute();
     QString error;
-    if (!kv::WriteFileAtomic(path, kv::DataMapTagListCsv(m_rows), &error))
+    L_Exported->clear();
+    if (!kv::WriteFileAtomic(path, kv::DataMapTagListCsv(m_rows), &error)) {
         m_services.messages->error(this, error);
+        return;
+    }
+    // Said beside the button, where the engineer looks, without a box to close.
+    const QString written = m_state.Text(TxtTagListWritten).arg(QDir::toNativeSeparators(path));
+    L_Exported->setText(written);
+    L_Exported->setToolTip(written);
 }
 

@@ -125,6 +125,7 @@ private:
     QLabel* L_LegendOut = nullptr;
     QLabel* L_LegendIn = nullptr;
     QLabel* L_LegendMarks = nullptr;
+    QLabel* L_Exported = nullptr; // where the tag list was last written
     QScrollArea* m_scroll = nullptr;
     DataMapStrips* m_strips = nullptr;
     QListWidget* LB_Findings = nullptr;

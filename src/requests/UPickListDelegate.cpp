@@ -50,6 +50,7 @@ QWidget* PickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         list->setUniformItemSizes(true);
     // A choice picked from the list is the cell's new value at once.
     auto* self = const_cast<PickListDelegate*>(this);
+    combo->view()->installEventFilter(self);
     connect(combo, QOverload<int>::of(&QComboBox::activated), self, [self, combo](int) {
         emit self->commitData(combo);
         emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
@@ -97,6 +98,19 @@ void PickListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
 
 bool PickListDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // The open list of a cell without a choice: the view made its first
+    // entry current without highlighting it, so that Down would go to the
+    // second.  Down highlights the first.
+    if (auto* list = qobject_cast<QListView*>(object); list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && list->model()
+            && list->model()->rowCount() > 0 && !list->selectionModel()->isSelected(list->currentIndex())) {
+            list->selectionModel()->setCurrentIndex(list->model()->index(0, list->modelColumn()),
+                                                    QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        return false;
+    }
     auto* combo = qobject_cast<QComboBox*>(object);
     if (combo && !combo->isEditable() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);

@@ -1,5 +1,6 @@
 #include "requests/USNMPManagerAccess.h"
 
+#include "common/UOwnedWindow.h"
 #include "common/UStyle.h"
 #include "requests/DeviceLimits.h"
 #include "requests/PositionListModel.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -78,6 +80,9 @@ enum : int {
     TxtMibRefused = 1225,
     TxtMibPastEnd = 1231,
     TxtMibReplaces = 1232,
+    TxtRowWentTo = 323,
+    TxtMibReplacesOne = 336,
+    TxtRowsWentTo = 324,
 };
 
 constexpr int kClientWidth = 1230;
@@ -215,6 +220,11 @@ void TFSNMPManagerAccess::createGrid()
     header->setMinimumSectionSize(8);
     for (int c = 1; c <= SnmpFieldCount; ++c)
         ACG_SNMP->setColumnWidth(c, kColumns[size_t(c)].width);
+    // A 40-character OID shows whole at first start, in the grid's font at
+    // any scale; the width the user drags stays for the dialog's lifetime.
+    const int margins = 2 * (ACG_SNMP->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ACG_SNMP) + 1) + 2;
+    const int oidWidth = ACG_SNMP->fontMetrics().horizontalAdvance(QStringLiteral("1.3.6.1.4.1.64998.10.20.30.40.50.60.70.8"));
+    ACG_SNMP->setColumnWidth(ColOid, std::max(kColumns[ColOid].width, oidWidth + margins));
     ACG_SNMP->setColumnHidden(ColOnCommand, true);
 
     // A double click on a header or its border goes to the auto-size setting
@@ -415,7 +425,8 @@ void TFSNMPManagerAccess::ShowMibTree()
 int TFSNMPManagerAccess::AddMibRows(QWidget* window, const QVector<kv::SnmpRowFill>& fills, const QStringList& refused)
 {
     commitOpenEditor();
-    const int first = kv::GridCurrentRow(ACG_SNMP);
+    const int chosen = kv::GridCurrentRow(ACG_SNMP);
+    const int first = kv::SnmpRowForNewRows(m_model->rows(), chosen);
     const int last = first + int(fills.size()) - 1;
     if (!fills.isEmpty()) {
         // All or nothing: a part of the objects would leave the engineer to
@@ -431,7 +442,9 @@ int TFSNMPManagerAccess::AddMibRows(QWidget* window, const QVector<kv::SnmpRowFi
                 holding << QString::number(first + i);
         }
         if (!holding.isEmpty()
-            && !m_services.messages->question(window, m_state.Text(TxtMibReplaces).arg(holding.join(QStringLiteral(", "))),
+            && !m_services.messages->question(window,
+                                              m_state.Text(holding.size() == 1 ? TxtMibReplacesOne : TxtMibReplaces)
+                                                  .arg(holding.join(QStringLiteral(", "))),
                                               kv::IMessageService::Default::No))
             return 0;
         const kv::SnmpRequest current = rows.constFirst();
@@ -451,6 +464,8 @@ int TFSNMPManagerAccess::AddMibRows(QWidget* window, const QVector<kv::SnmpRowFi
             pushEdit(new kv::SnmpFillRowsCommand(m_model, m_state.Text(TxtMibRowsUndo), first - 1, rows,
                                                  QRect(QPoint(kv::ColEnable, first - 1), QPoint(kv::SnmpFieldCount, last - 1))));
         showCells(first, kv::ColEnable, last, kv::SnmpFieldCount);
+        if (first != chosen)
+            tellRowsWent(window, first, last);
     }
     if (!refused.isEmpty())
         m_services.messages->warning(window, m_state.Text(TxtMibRefused) + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
@@ -588,9 +603,10 @@ void TFSNMPManagerAccess::PasteCells()
         return;
     const QVector<QStringList> cells = kv::ParseTabText(text);
     const QModelIndex cur = ACG_SNMP->currentIndex();
-    const int row = cur.isValid() ? cur.row() + 1 : 1;
+    const int chosen = cur.isValid() ? cur.row() + 1 : 1;
     const int column = cur.isValid() && cur.column() >= 1 ? cur.column() : kv::ColEnable;
     QVector<kv::SnmpRequest> rows = m_model->rows();
+    const int row = kv::SnmpRowForNewRows(rows, chosen);
     kv::TableTextProblem problem;
     if (!kv::PasteCells(rows, row, column, cells, visibleColumns(), m_positions->count(), problem)) {
         m_services.messages->error(this, kv::TableTextMessage(problem, m_state.Lang, columnName(problem.column)));
@@ -607,6 +623,14 @@ void TFSNMPManagerAccess::PasteCells()
         pushEdit(new kv::SnmpPasteCellsCommand(m_model, m_state.Text(TxtPasteCells), m_model->rows(), rows,
                                                QRect(QPoint(column, row - 1), QPoint(lastColumn, lastRow - 1))));
     showCells(row, column, lastRow, lastColumn);
+    if (row != chosen)
+        tellRowsWent(this, row, lastRow);
+}
+
+void TFSNMPManagerAccess::tellRowsWent(QWidget* window, int first, int last)
+{
+    m_services.messages->warning(window, first == last ? m_state.Text(TxtRowWentTo).arg(first)
+                                                       : m_state.Text(TxtRowsWentTo).arg(first).arg(last));
 }
 
 void TFSNMPManagerAccess::ExportTable()
@@ -636,10 +660,16 @@ void TFSNMPManagerAccess::ImportTable()
     QVector<kv::SnmpRequest> rows;
     kv::TableTextProblem problem;
     int count = 0;
-    if (!kv::ReadSnmpCsvFile(path, m_positions->count(), rows, problem, &count)) {
+    if (!kv::ReadSnmpCsvFile(path, rows, problem, &count)) {
         m_services.messages->error(this, kv::TableTextMessage(problem, m_state.Lang, columnName(problem.column)));
         return;
     }
+    // Rows after a blank line would be dropped by OK: they move up.
+    const QVector<kv::SnmpRequest> asRead = rows;
+    const int dataRows = kv::SnmpCloseGaps(rows);
+    const bool moved = rows != asRead;
+    if (moved)
+        count = dataRows;
     bool holdsData = false;
     for (int r = 1; r <= m_model->rowCount() && !holdsData; ++r)
         holdsData = kv::GridRowUsed(ACG_SNMP, r);
@@ -651,6 +681,8 @@ void TFSNMPManagerAccess::ImportTable()
     if (rows != m_model->rows())
         pushEdit(new kv::SnmpImportCommand(m_model, m_state.Text(TxtImport), m_model->rows(), rows, read));
     showCells(1, kv::ColEnable, 1, kv::ColEnable);
+    if (moved)
+        tellRowsWent(this, 1, count);
 }
 
 void TFSNMPManagerAccess::Set_Lang()
@@ -743,6 +775,9 @@ bool TFSNMPManagerAccess::FormShow()
 void TFSNMPManagerAccess::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Wider than the screen at a larger scale, it would open with OK and
+    // Cancel off the screen.
+    kv::KeepWindowOnScreen(this);
     ACG_SNMP->setFocus();
     // Once the window is up, so that the warning sits over the table it is about.
     if (m_surplusWarningPending)
@@ -776,6 +811,8 @@ bool TFSNMPManagerAccess::eventFilter(QObject* watched, QEvent* event)
         // asked to close with a submit; that close makes the one jump.
         if (editorOpen() && (key == Qt::Key_Return || key == Qt::Key_Enter))
             return m_state.Settings.EnableJumpFieldTables;
+        if (openCellList(static_cast<QKeyEvent*>(event)))
+            return true;
         if (ACG_SNMPKeyPress(key))
             return true;
     } else if (watched == m_cornerButton && event->type() == QEvent::Paint) {
@@ -792,6 +829,24 @@ bool TFSNMPManagerAccess::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFSNMPManagerAccess::openCellList(const QKeyEvent* event)
+{
+    // F4 and Alt+Down open a list cell's list as they open any list, also
+    // before the cell is being edited (the grid would move down instead).
+    const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    const QModelIndex current = ACG_SNMP->currentIndex();
+    if (!(f4 || altDown) || editorOpen() || !current.isValid()
+        || !qobject_cast<kv::PickListDelegate*>(ACG_SNMP->itemDelegateForColumn(current.column())))
+        return false;
+    ACG_SNMP->edit(current);
+    for (QComboBox* combo : ACG_SNMP->findChildren<QComboBox*>(QStringLiteral("PickListEditor"))) {
+        if (combo->isVisible())
+            combo->showPopup();
+    }
+    return true;
 }
 
 bool TFSNMPManagerAccess::ACG_SNMPKeyPress(int key)

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -95,9 +96,13 @@ protected:
 private:
     void createGrid();
     bool editorOpen() const;
+    // F4 or Alt+Down on a list cell: its editor opens with the list shown.
+    bool openCellList(const QKeyEvent* event);
     // Ends an edit in progress so that its text is in the table.
     void commitOpenEditor();
     void showSurplusWarning();
+    // Says where rows went that were meant for rows below an empty row.
+    void tellRowsWent(QWidget* window, int first, int last);
     void createActions();
     void updateNetworkActions();
     void undoOnce();

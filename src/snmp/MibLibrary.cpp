@@ -646,11 +646,16 @@ MibTreeNode::Kind kindOf(const tree* node)
 
 // Copies the tree depth first, children in OID order, each object under the
 // nearest object above it of its own module (m_above, along the path walked).
+// Objects deeper than an OID can reach (MAX_OID_LEN sub-identifiers) are
+// left out: no request can name them, and a module nested thousands of
+// levels deep would otherwise be copied, filtered and drawn by code that
+// goes one call deeper per level (its own here, the view's and the filter's
+// in Qt), past the end of the stack.
 class TreeCopy {
 public:
     MibTree out;
 
-    void walk(tree* first, const QString& prefix)
+    void walk(tree* first, const QString& prefix, size_t depth = 1)
     {
         QVector<tree*> peers;
         for (tree* n = first; n; n = n->next_peer)
@@ -676,8 +681,8 @@ public:
                 out.nodes.append(node);
                 m_above.insert(module, index);
             }
-            if (n->child_list)
-                walk(n->child_list, oid);
+            if (n->child_list && depth < MAX_OID_LEN)
+                walk(n->child_list, oid, depth + 1);
             if (module >= 0)
                 m_above.insert(module, above);
         }

@@ -144,7 +144,8 @@ bool Find(const QString& nameOrOid, MibObject* object, QString* error);
 // Reads these files beside the loaded modules and tells each one's state.
 QList<MibModuleState> Lint(const QStringList& files);
 
-// A copy of the loaded tree (loads first).
+// A copy of the loaded tree (loads first), down to the objects whose OID
+// has 128 sub-identifiers, the most an OID can have.
 MibTree Tree();
 // Counts the loads and reloads: a copy taken at another count is out of date.
 int Generation();

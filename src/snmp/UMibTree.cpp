@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +51,7 @@ enum : int {
     TxtUnits = 1285,
     TxtDescr = 1286,
     TxtMatches = 1288,
+    TxtOneMatch = 335,
     TxtChooseObject = 1289,
 };
 
@@ -248,9 +250,18 @@ protected:
     {
         if (m_needle.isEmpty())
             return true;
-        const int node = m_model->nodeOf(m_model->index(sourceRow, 0, sourceParent));
+        return nodeMatches(m_model->nodeOf(m_model->index(sourceRow, 0, sourceParent)));
+    }
+
+public:
+    // The object's name, OID or description holds the text searched for
+    // (every object when none is); a module's row (-1) never matches.
+    bool nodeMatches(int node) const
+    {
         if (node < 0)
             return false;
+        if (m_needle.isEmpty())
+            return true;
         const MibTreeNode& n = m_model->tree().nodes.at(node);
         return n.name.contains(m_needle, Qt::CaseInsensitive) || n.oid.contains(m_needle)
             || n.description.contains(m_needle, Qt::CaseInsensitive);
@@ -378,6 +389,8 @@ TFMibTree::TFMibTree(kv::AppState& state, kv::ISnmpRowSink* sink, QWidget* paren
     connect(E_Search, &QLineEdit::textChanged, this, &TFMibTree::search);
     connect(TV_Mib->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFMibTree::currentChanged);
     connect(TV_Mib->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFMibTree::updateAddButton);
+    connect(TV_Mib->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFMibTree::currentChanged);
+    E_Search->installEventFilter(this);
     connect(m_filter, &QAbstractItemModel::modelReset, this, &TFMibTree::updateAddButton);
     connect(E_Index, &QLineEdit::textChanged, this, &TFMibTree::updateAddButton);
     connect(Btn_Add, &QPushButton::clicked, this, &TFMibTree::Btn_AddClick);
@@ -436,9 +449,13 @@ void TFMibTree::refreshTree()
     if (generation == m_generation && m_generation >= 0)
         return;
     // Tree() loads the library first, which counts as a load of its own.
-    const QString current = m_model->nodeOf(m_filter->mapToSource(TV_Mib->currentIndex())) >= 0
-        ? m_model->tree().nodes.at(m_model->nodeOf(m_filter->mapToSource(TV_Mib->currentIndex()))).oid
-        : QString();
+    // The chosen object stays chosen; a current row that is not chosen is
+    // not made so.
+    const QModelIndex shown = TV_Mib->currentIndex();
+    const int node = shown.isValid() && TV_Mib->selectionModel()->isSelected(shown)
+        ? m_model->nodeOf(m_filter->mapToSource(shown))
+        : -1;
+    const QString current = node >= 0 ? m_model->tree().nodes.at(node).oid : QString();
     m_model->setTree(kv::MibLibrary::Tree());
     m_generation = kv::MibLibrary::Generation();
     if (m_filter->searching())
@@ -461,6 +478,7 @@ void TFMibTree::search(const QString& text)
     }
     showCount();
     updateAddButton();
+    currentChanged();
 }
 
 bool TFMibTree::selectOid(const QString& oid, bool add)
@@ -502,18 +520,64 @@ QStringList TFMibTree::shownOids() const
     return out;
 }
 
+int TFMibTree::matchCount() const
+{
+    // The objects found, not the ones above them shown as the path to them.
+    const int n = int(m_model->tree().nodes.size());
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += m_filter->nodeMatches(i) ? 1 : 0;
+    return count;
+}
+
+bool TFMibTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == E_Search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        goToFirstMatch();
+        return true;
+    }
+    return kv::OwnedWindow::eventFilter(watched, event);
+}
+
+void TFMibTree::goToFirstMatch()
+{
+    // Depth first in the order shown: the first object the search found.
+    QVector<QModelIndex> pending;
+    for (int r = m_filter->rowCount() - 1; r >= 0; --r)
+        pending.append(m_filter->index(r, 0));
+    while (!pending.isEmpty()) {
+        const QModelIndex i = pending.takeLast();
+        if (m_filter->nodeMatches(m_model->nodeOf(m_filter->mapToSource(i)))) {
+            TV_Mib->setFocus();
+            TV_Mib->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            TV_Mib->scrollTo(i);
+            return;
+        }
+        for (int r = m_filter->rowCount(i) - 1; r >= 0; --r)
+            pending.append(m_filter->index(r, 0, i));
+    }
+    TV_Mib->setFocus();
+}
+
 void TFMibTree::showCount()
 {
     const kv::MibTree& tree = m_model->tree();
     if (m_filter->searching())
-        L_Count->setText(m_state.Text(TxtMatches).arg(shownCount()));
+        L_Count->setText(m_state.Text(matchCount() == 1 ? TxtOneMatch : TxtMatches).arg(matchCount()));
     else
         L_Count->setText(m_state.Text(TxtObjectCount).arg(tree.nodes.size()).arg(tree.modules.size()));
 }
 
 void TFMibTree::currentChanged()
 {
-    const int node = m_model->nodeOf(m_filter->mapToSource(TV_Mib->currentIndex()));
+    // The object chosen, or nothing: a current row that is not selected (as
+    // after a search hid the selection) shows no details.
+    const QModelIndex current = TV_Mib->currentIndex();
+    const int node = current.isValid() && TV_Mib->selectionModel()->isSelected(current)
+        ? m_model->nodeOf(m_filter->mapToSource(current))
+        : -1;
     showDetails(node >= 0 ? m_model->tree().nodes.at(node).oid : QString());
 }
 

@@ -45,13 +45,18 @@ public:
     int shownCount() const;
     // The OIDs of the objects shown now, in tree order.
     QStringList shownOids() const;
+    // The objects the search finds (every object when nothing is searched).
+    int matchCount() const;
     // Fills rows with the chosen objects through the sink.
     void Btn_AddClick();
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Down in the search field goes to the first object found.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void goToFirstMatch();
     void currentChanged();
     void showDetails(const QString& oid);
     void updateAddButton();

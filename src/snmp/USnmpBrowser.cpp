@@ -1,6 +1,7 @@
 #include "snmp/USnmpBrowser.h"
 
 #include "common/TextRules.h"
+#include "common/UOwnedWindow.h"
 #include "common/UStyle.h"
 #include "requests/TextChecks.h"
 
@@ -39,6 +40,7 @@ enum : int {
     TxtStopped = 1178,
     TxtBadStartOid = 1179,
     TxtAgentError = 1224,
+    TxtWaitingFor = 338,
 };
 
 enum Column { ColOid, ColName, ColType, ColValue };
@@ -164,6 +166,7 @@ TFSnmpBrowser::TFSnmpBrowser(kv::AppState& state, kv::ISnmpClient& client, const
     connect(TV_Objects, &QAbstractItemView::doubleClicked, this, &TFSnmpBrowser::Btn_OKClick);
     // Enter on an object takes it, as a double click does.
     TV_Objects->installEventFilter(this);
+    E_Filter->installEventFilter(this);
     connect(E_Filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter->setFilterFixedString(text.trimmed());
         showCount();
@@ -206,6 +209,7 @@ void TFSnmpBrowser::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
+    kv::KeepWindowOnScreen(this);
     E_Filter->setFocus();
     if (m_canWalk)
         Btn_WalkClick();
@@ -227,7 +231,9 @@ void TFSnmpBrowser::Btn_WalkClick()
     m_walk.cancel();
     m_objects->removeRows(0, m_objects->rowCount());
     m_endText.clear();
-    L_Status->clear();
+    // Until the first answer: which agent, and how long each request waits.
+    const double wait = m_target.timeoutMs * (m_target.retries + 1) / 1000.0;
+    L_Status->setText(m_state.Text(TxtWaitingFor).arg(m_target.agent, QString::number(wait, 'g', 3)));
     setWalking(true);
     m_walk.start(m_target, start, kMaxObjects, kMaxMs);
     showCount();
@@ -256,6 +262,18 @@ bool TFSnmpBrowser::eventFilter(QObject* watched, QEvent* event)
             Btn_OKClick();
             return true;
         }
+    } else if (watched == E_Filter && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+               && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Down leaves the filter for the first object shown, chosen.
+        TV_Objects->setFocus();
+        if (m_filter->rowCount() > 0) {
+            const QModelIndex first = m_filter->index(0, ColOid);
+            TV_Objects->selectionModel()->setCurrentIndex(
+                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            TV_Objects->scrollTo(first);
+        }
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -287,6 +305,8 @@ void TFSnmpBrowser::addObjects(const QVector<kv::SnmpObject>& objects)
         items << value;
         m_objects->appendRow(items);
     }
+    if (!objects.isEmpty() && m_objects->rowCount() == objects.size())
+        L_Status->clear(); // the agent answers
     showCount();
 }
 

@@ -26,8 +26,15 @@ enum : int {
     TxtColumnRow = 1141, // ... 1146: Row, Agent, OID, Value, ms, Verdict
     TxtSetNote = 1147,
     TxtCount = 1148,
-    TxtSummary = 1149,
     TxtCancelled = 1150,
+    TxtCountOfOne = 325,
+    TxtRowFits = 326,
+    TxtRowsFit = 327,
+    TxtOneDoesNot = 328,
+    TxtManyDoNot = 329,
+    TxtOneNotTestable = 330,
+    TxtManyNotTestable = 331,
+    TxtOneCancelled = 332,
     TxtCancel = 1151,
     TxtClose = 1152,
     TxtRowsStale = 1212,
@@ -517,7 +524,7 @@ void TFSnmpTestResults::showProgress()
 {
     const auto T = [this](int i) { return m_state.Text(i); };
     const int tested = m_answered;
-    L_Count->setText(T(TxtCount).arg(tested).arg(m_total));
+    L_Count->setText(T(m_total == 1 ? TxtCountOfOne : TxtCount).arg(tested).arg(m_total));
     const bool running = this->running();
     Btn_Cancel->setText(T(running ? TxtCancel : TxtClose));
     Btn_Cancel->setGlyph(running ? kv::Glyph::Cancel : kv::Glyph::Close);
@@ -532,9 +539,13 @@ void TFSnmpTestResults::showProgress()
         fit += l.result.verdict == kv::SnmpVerdict::Fits;
         notTestable += l.result.verdict == kv::SnmpVerdict::NotTestable;
     }
-    QString summary = T(TxtSummary).arg(fit).arg(tested - fit - notTestable).arg(notTestable);
+    // One sentence, each count with its own number.
+    const auto counted = [&T](int n, int one, int many) { return T(n == 1 ? one : many).arg(n); };
+    const int doNot = tested - fit - notTestable;
+    QString summary = counted(fit, TxtRowFits, TxtRowsFit) + counted(doNot, TxtOneDoesNot, TxtManyDoNot)
+        + counted(notTestable, TxtOneNotTestable, TxtManyNotTestable);
     if (m_cancelled && tested < m_total)
-        summary = T(TxtCancelled).arg(m_total - tested) + QLatin1Char(' ') + summary;
+        summary = counted(m_total - tested, TxtOneCancelled, TxtCancelled) + QLatin1Char(' ') + summary;
     L_Summary->setText(summary);
 }
 

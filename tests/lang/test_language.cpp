@@ -8,6 +8,7 @@
 
 #include "lang/LangTable.h"
 #include "lang/Language.h"
+#include "lang/QtTranslations.h"
 
 using Entries = QMap<int, QString>;
 
@@ -68,6 +69,7 @@ private slots:
     void fileRules();
     void loadLanguage_data();
     void loadLanguage();
+    void qtSpeaksTheLanguage();
     void reloadLeavesNothingBehind();
     void unreadableFiles();
     void badInputNeverBreaks();
@@ -344,6 +346,25 @@ void TestLanguage::badInputNeverBreaks()
     f = kv::ParseLanguageBytes(QByteArray("STR1 = a\n").repeated(200000) + QByteArray(100000, '\r'));
     QCOMPARE(f.entries, (E({{1, "a"}})));
     QCOMPARE(f.ignoredLines, 0);
+}
+
+void TestLanguage::qtSpeaksTheLanguage()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    auto english = qScopeGuard([&program] { kv::InstallQtTranslations(QStringLiteral("English"), program); });
+    const QString loaded = kv::InstallQtTranslations(QStringLiteral("Deutsch"), program);
+    if (loaded.isEmpty())
+        QSKIP("no qtbase_de.qm beside the test program (translations/) nor in Qt's translations folder "
+              "(Debian: qt6-translations-l10n)");
+    QVERIFY2(loaded.endsWith(QStringLiteral("qtbase_de.qm")), qPrintable(loaded));
+    // The names of keys in shortcuts, and a file dialog's caption.
+    QCOMPARE(QCoreApplication::translate("QShortcut", "Ctrl"), QStringLiteral("Strg"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+    // Back to English: nothing of German is left.
+    QCOMPARE(kv::InstallQtTranslations(QStringLiteral("English"), program), QString());
+    QCOMPARE(QCoreApplication::translate("QShortcut", "Ctrl"), QStringLiteral("Ctrl"));
+    // A language Qt has no name for changes nothing.
+    QCOMPARE(kv::InstallQtTranslations(QStringLiteral("NoSuchLanguage"), program), QString());
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

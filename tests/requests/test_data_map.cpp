@@ -182,8 +182,11 @@ void TestDataMap::tagNames_data()
         return out;
     };
     QTest::newRow("kept") << l({"Temp", "pump_2", "A1"}) << l({"Temp", "pump_2", "A1"});
-    QTest::newRow("other characters") << l({"Temp (°C)", "__a  -b__", "Drücke.Ölstand"})
-                                      << l({"Temp_C", "a_b", "Drucke_Olstand"});
+    QTest::newRow("other characters") << l({"Temp (°C)", "__a  -b__", "Drücke.Ölstand", "Café"})
+                                      << l({"Temp_C", "a_b", "Druecke_Oelstand", "Cafe"});
+    // As a German PLC programmer spells them, a decomposed ü too.
+    QTest::newRow("umlauts and sharp s") << l({"Gerätename", "Störmeldung", "ÄÖÜ äöü", "Maß", "Zu\u0308ndung"})
+                                         << l({"Geraetename", "Stoermeldung", "AeOeUe_aeoeue", "Mass", "Zuendung"});
     QTest::newRow("leading digit, empty") << l({"1st floor", "", "  ", "%%"}) << l({"tag_1st_floor", "row_2", "row_3", "row_4"});
     QTest::newRow("duplicates ignoring case") << l({"Temp", "temp", "TEMP"}) << l({"Temp", "temp_2", "TEMP_3"});
     QTest::newRow("a later row's own name is kept") << l({"Temp", "Temp", "Temp_2"}) << l({"Temp", "Temp_3", "Temp_2"});

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>
@@ -273,13 +274,18 @@ void TestDataMapWindow::exportTagList()
     QVERIFY(csv.contains("\r\nTemp,controller input,0,4,Int,1,10.0.0.1,1.3.6.1.2.1.1.1.0,Temp\r\n"));
     QVERIFY(csv.contains("\r\nValve,controller output,14,4,Int,3,"));
     QVERIFY(f.messages.log.isEmpty());
+    // Said beside the button, with the file's path.
+    auto* written = map->findChild<QLabel*>(QStringLiteral("L_Exported"));
+    QCOMPARE(written->text(),
+             QStringLiteral("The tag list was written to %1.").arg(QDir::toNativeSeparators(f.files.answer)));
 
-    // A folder that does not exist: an error, no file.
+    // A folder that does not exist: an error, no file, and no word of writing.
     f.files.answer = f.dir.filePath(QStringLiteral("missing/tags.csv"));
     button->click();
     QCOMPARE(f.messages.log.size(), 1);
     QCOMPARE(f.messages.log.at(0).kind, QStringLiteral("error"));
     QVERIFY(!QFileInfo::exists(f.files.answer));
+    QCOMPARE(written->text(), QString());
 }
 
 void TestDataMapWindow::captionsFit_data()
@@ -317,7 +323,12 @@ void TestDataMapWindow::captionsFit()
         }
     };
     captionsWhole();
-    // The strips fit the window's width with 32 bytes a line.
+    // The offscreen screen is 800 pixels wide, and the window opens cut to
+    // it: widened as a real screen lets it open, the strips fit its width
+    // with 32 bytes a line.
+    QVERIFY(map->width() <= map->screen()->availableGeometry().width());
+    map->resize(960, map->height());
+    QTest::qWait(50);
     QCOMPARE(map->strips()->bytesPerLine(), 32);
     QVERIFY(map->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible() == false);
     // A narrow window: 16 bytes a line, still no sideways scrolling.

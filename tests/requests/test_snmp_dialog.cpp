@@ -100,6 +100,9 @@ private slots:
     void enterEndsEditAndJumps();
     void typingIntoCells_data();
     void typingIntoCells();
+    void listCellKeys_data();
+    void listCellKeys();
+    void longOidShowsWhole();
     void headerAutoSize_data();
     void headerAutoSize();
     void checkBoxCells();
@@ -403,6 +406,85 @@ void TestSnmpDialog::typingIntoCells()
     QCOMPARE(f.model->data(f.model->index(1, column), Qt::EditRole).toString(), text);
     QCOMPARE(f.grid->currentIndex().row() + 1, toRow);
     QCOMPARE(f.grid->currentIndex().column(), toColumn);
+}
+
+// F4 or Alt+Down on a list cell opens its list (the cell not yet being
+// edited), the cell's value highlighted; Down moves from it, or from an
+// empty cell to the first entry; Enter takes it.
+void TestSnmpDialog::listCellKeys_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("altDown"); // else F4
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Version, empty, F4") << int(kv::ColVersion) << QString() << false << QStringLiteral("1");
+    QTest::newRow("Mode, empty, Alt+Down") << int(kv::ColMode) << QString() << true << QStringLiteral("Get");
+    QTest::newRow("Type, empty, F4") << int(kv::ColType) << QString() << false << QStringLiteral("String");
+    QTest::newRow("Conversion, empty, Alt+Down") << int(kv::ColConvertFrom) << QString() << true << QStringLiteral("None");
+    QTest::newRow("Version 2, F4") << int(kv::ColVersion) << QStringLiteral("2") << false << QStringLiteral("3");
+    QTest::newRow("Mode Get, Alt+Down") << int(kv::ColMode) << QStringLiteral("Get") << true << QStringLiteral("Set");
+}
+
+void TestSnmpDialog::listCellKeys()
+{
+    QFETCH(int, column);
+    QFETCH(QString, before);
+    QFETCH(bool, altDown);
+    QFETCH(QString, after);
+    DialogFixture f;
+    QVERIFY(f.open(2));
+    f.model->setData(f.model->index(0, column), before);
+    f.dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.dialog));
+    f.setCurrent(1, column);
+    f.grid->setFocus();
+    if (altDown)
+        QTest::keyClick(f.grid, Qt::Key_Down, Qt::AltModifier);
+    else
+        QTest::keyClick(f.grid, Qt::Key_F4);
+    QTest::qWait(20);
+    QCOMPARE(f.grid->currentIndex().row(), 0);
+    QComboBox* combo = nullptr;
+    for (QComboBox* c : f.grid->findChildren<QComboBox*>(QStringLiteral("PickListEditor"))) {
+        if (c->isVisible())
+            combo = c;
+    }
+    QVERIFY(combo);
+    QVERIFY(combo->view()->isVisible());
+    if (before.isEmpty()) {
+        QVERIFY(!combo->view()->selectionModel()->hasSelection());
+    } else {
+        QCOMPARE(combo->view()->currentIndex().data().toString(), before);
+        QVERIFY(combo->view()->selectionModel()->isSelected(combo->view()->currentIndex()));
+    }
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTest::qWait(50);
+    QCOMPARE(f.row(1).field(column), after);
+}
+
+void TestSnmpDialog::longOidShowsWhole()
+{
+    DialogFixture f;
+    QVERIFY(f.open(2));
+    const QString oid = QStringLiteral("1.3.6.1.4.1.99999.12.34.56.78.90.12.34.5");
+    QCOMPARE(oid.size(), 40);
+    const QModelIndex cell = f.model->index(0, kv::ColOid);
+    f.model->setData(cell, oid);
+    f.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+    QStyleOptionViewItem option;
+    option.initFrom(f.grid);
+    option.font = f.grid->font();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const int needed = f.grid->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+    QVERIFY2(f.grid->columnWidth(kv::ColOid) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(f.grid->columnWidth(kv::ColOid)).arg(needed)));
+    // A width the user sets stays when the dialog shows again.
+    f.grid->setColumnWidth(kv::ColOid, 77);
+    f.dialog.hide();
+    QVERIFY(f.dialog.FormShow());
+    QCOMPARE(f.grid->columnWidth(kv::ColOid), 77);
 }
 
 void TestSnmpDialog::headerAutoSize_data()

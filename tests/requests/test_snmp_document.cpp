@@ -181,7 +181,14 @@ void TestSnmpDocument::rowCheck_data()
         << 0 << 0;
     // The content ends at the first blank address; filled rows after it would
     // be lost on saving, so the blank row fails.
-    QTest::newRow("blank tail ends the table") << L({"", "IP_Address=|OID=junk", "IP_Address= "}) << 0 << 0;
+    QTest::newRow("empty tail ends the table")
+        << L({"", "IP_Address=|OID=|Number_Bytes=|ConvertFrom= |On_Timer=Y", "Enable=N|IP_Address= |OID=|Number_Bytes=|ConvertFrom="})
+        << 0 << 0;
+    // 322: a row holding data without an address, nothing with one after it.
+    QTest::newRow("last row without an address") << L({"", "IP_Address=|OID=junk", "IP_Address= "}) << 2 << 322;
+    QTest::newRow("only a mnemonic") << L({"", "IP_Address=|OID=|Number_Bytes=|ConvertFrom=|Mnemonic=pump"}) << 2 << 322;
+    QTest::newRow("empty row before rows without an address")
+        << L({"", "IP_Address=|OID=|Number_Bytes=|ConvertFrom=", "IP_Address="}) << 2 << 1214;
     // 1215: the row holds something but its address; 1214: it shows nothing
     // but its check boxes.
     QTest::newRow("gap before a filled row") << L({"", "IP_Address=", ""}) << 2 << 1215;
@@ -216,7 +223,10 @@ void TestSnmpDocument::checkMessage()
     QCOMPARE(message, QStringLiteral("Error row 511!! The row is empty, but rows after it are filled: the table ends at "
                                      "its first row without an IP Address, so those rows would not be saved. Delete "
                                      "this row or fill it in."));
+    // Without its address the last row would still be lost: it holds data.
     rows[511].IP_Address.clear();
+    QVERIFY(!kv::Controllo_dati(rows, lang, &message));
+    rows[511] = SnmpRequest::ResetRow();
     QVERIFY(kv::Controllo_dati(rows, lang, &message));
 }
 

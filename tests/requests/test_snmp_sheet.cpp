@@ -107,7 +107,7 @@ private slots:
     void refusedPasteChangesNothing();
     void undoRedoAcrossEdits();
     void exportAndImport();
-    void exportKeepsRowsAfterAGap();
+    void rowsBelowAnEmptyRowMoveUp();
     void importRefusedOrDeclined();
     void contextMenu();
     void keysAfterAButton_data();
@@ -172,6 +172,9 @@ void TestSnmpSheet::refusedPasteChangesNothing()
 {
     SheetFixture f;
     QVERIFY(f.show(3));
+    // Row 511 holds data, so that a paste at row 512 stays there.
+    f.model->setData(f.model->index(510, kv::ColMnemonic), QStringLiteral("spare"));
+    const int undone = f.dialog.undoStack()->count();
     const QVector<SnmpRequest> before = f.model->rows();
     QGuiApplication::clipboard()->setText(QStringLiteral("10.0.9.1\tGet\n10.0.9.2\tWalk\n"));
     f.setCurrent(2, kv::ColOid); // OID, then Type: "Get" is no type
@@ -179,7 +182,7 @@ void TestSnmpSheet::refusedPasteChangesNothing()
     QVERIFY(f.model->rows() == before);
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("Row 2, column Type: \"Get\" is not a value of this column. Nothing was changed.")});
-    QCOMPARE(f.dialog.undoStack()->count(), 0);
+    QCOMPARE(f.dialog.undoStack()->count(), undone);
 
     f.messages.log.clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("a\nb\n"));
@@ -288,30 +291,82 @@ void TestSnmpSheet::exportAndImport()
     QCOMPARE(readAll(f.state.SnmpManagerPath), want);
 }
 
-void TestSnmpSheet::exportKeepsRowsAfterAGap()
+void TestSnmpSheet::rowsBelowAnEmptyRowMoveUp()
 {
     SheetFixture f;
     QVERIFY(f.show(3));
-    // Rows 1 to 3 filled, 4 and 5 empty, 6 and 7 pasted.
-    QGuiApplication::clipboard()->setText(QStringLiteral("10.0.0.6\t2\tpublic\r\n10.0.0.7\t2\tpublic\r\n"));
+    const QString went45 = QStringLiteral("The rows went into rows 4 to 5, so that no empty row comes before them and "
+                                          "ends the table there.");
+    // Rows 1 to 3 filled, 4 and 5 empty: cells pasted at row 6 go to row 4.
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("10.0.0.6\t2\tMarble\t1.3.6.1.2.1.1.6.0\tInt\tGet\tN\tN\t1000\t20\t4\tNone\r\n"
+                       "10.0.0.7\t2\tMarble\t1.3.6.1.2.1.1.7.0\tInt\tGet\tN\tN\t1000\t24\t4\tNone\r\n"));
     f.setCurrent(6, kv::ColIpAddress);
     f.keys(QKeySequence::Paste);
+    QCOMPARE(f.messages.texts(), QStringList{went45});
+    QCOMPARE(f.cell(4, kv::ColIpAddress), QStringLiteral("10.0.0.6"));
+    QCOMPARE(f.cell(5, kv::ColIpAddress), QStringLiteral("10.0.0.7"));
+    QVERIFY(!kv::SnmpRowHoldsData(f.model->rows().at(5)));
+
+    // Objects added from the MIB tree at row 9 go to rows 6 to 8; they have
+    // no address yet, so OK names the first of them and writes nothing.
+    f.messages.log.clear();
+    f.setCurrent(9, kv::ColOid);
+    const QVector<kv::SnmpRowFill> fills = {{QStringLiteral("1.3.6.1.2.1.1.1.0"), QStringLiteral("String"),
+                                             QStringLiteral("32"), QStringLiteral("Get"), QStringLiteral("sysDescr")},
+                                            {QStringLiteral("1.3.6.1.2.1.1.3.0"), QStringLiteral("Int"),
+                                             QStringLiteral("4"), QStringLiteral("Get"), QStringLiteral("sysUpTime")},
+                                            {QStringLiteral("1.3.6.1.2.1.1.5.0"), QStringLiteral("String"),
+                                             QStringLiteral("32"), QStringLiteral("Get"), QStringLiteral("sysName")}};
+    QCOMPARE(f.dialog.AddMibRows(&f.dialog, fills, {}), 3);
+    QTest::qWait(20);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("The rows went into rows 6 to 8, so that no empty row "
+                                                            "comes before them and ends the table there.")});
+    for (int r = 6; r <= 8; ++r)
+        QCOMPARE(f.cell(r, kv::ColOid), fills.at(r - 6).oid);
+    const QByteArray before = readAll(f.state.SnmpManagerPath);
+    f.messages.log.clear();
+    f.dialog.findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+    QTest::qWait(20);
+    QCOMPARE(f.messages.texts().size(), 1);
+    QVERIFY2(f.messages.texts().constFirst().startsWith(QStringLiteral("Error row 6!! The row has no IP Address")),
+             qPrintable(f.messages.texts().constFirst()));
+    QVERIFY(f.dialog.isVisible());
+    QCOMPARE(readAll(f.state.SnmpManagerPath), before);
+
+    // With their addresses and conversions, OK keeps every row, and the
+    // reopened table shows them.
+    QGuiApplication::clipboard()->setText(QStringLiteral("10.0.0.8\r\n10.0.0.9\r\n10.0.0.10\r\n"));
+    f.setCurrent(6, kv::ColIpAddress);
+    f.keys(QKeySequence::Paste);
+    QGuiApplication::clipboard()->setText(QStringLiteral("None\r\nNone\r\nNone\r\n"));
+    f.setCurrent(6, kv::ColConvertFrom);
+    f.keys(QKeySequence::Paste);
     const QVector<SnmpRequest> table = f.model->rows();
+    f.messages.log.clear();
+    f.dialog.findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+    QTest::qWait(20);
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(f.dialog.FormShow());
+    f.dialog.show();
+    f.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.dialog));
+    QVERIFY(f.model->rows() == table);
 
+    // Exported, and imported from a file with blank lines between its rows:
+    // the rows move up, and the message says where.
     const QString csv = f.dir.filePath(QStringLiteral("gap.csv"));
-    f.files.answer = csv;
-    f.keys(QKeySequence(Qt::CTRL | Qt::Key_E));
-    const QList<QByteArray> lines = readAll(csv).split('\n');
-    QCOMPARE(lines.size(), 9); // the header, rows 1 to 7, nothing after the last line end
-    QCOMPARE(lines[4], QByteArray("\r"));
-    QCOMPARE(lines[5], QByteArray("\r"));
-    QVERIFY(lines[7].startsWith("Y,10.0.0.7,2,public,"));
-
-    // Imported again, the table is as it was.
+    QByteArray text = kv::SnmpRequestsCsv(table);
+    const int row4 = text.indexOf("Y,10.0.0.6,");
+    text.insert(row4, "\r\n\r\n");
+    writeFile(csv, text);
     f.files.openAnswer = csv;
+    f.messages.log.clear();
     f.messages.answers = {true};
     f.keys(QKeySequence(Qt::CTRL | Qt::Key_I));
-    QCOMPARE(f.messages.texts().filter(QStringLiteral("Error")), QStringList());
+    QCOMPARE(f.messages.texts().mid(1), QStringList{QStringLiteral("The rows went into rows 1 to 8, so that no empty "
+                                                                   "row comes before them and ends the table there.")});
     QVERIFY(f.model->rows() == table);
 }
 
@@ -323,11 +378,11 @@ void TestSnmpSheet::importRefusedOrDeclined()
     const QString csv = f.dir.filePath(QStringLiteral("bad.csv"));
     f.files.openAnswer = csv;
 
-    writeFile(csv, "IP_Address;Mode\r\n10.0.0.1;Get\r\n10.0.0.2;walk\r\n");
+    writeFile(csv, "IP_Address;Mnemonic\r\n10.0.0.1;a\r\n10.0.0.2;" + QByteArray(kv::SnmpCellMaxLength + 1, 'm') + "\r\n");
     f.keys(QKeySequence(Qt::CTRL | Qt::Key_I));
     QCOMPARE(f.messages.texts(),
-             QStringList{QStringLiteral("Line 3 of the file: Row 2, column Mode: \"walk\" is not a value of this column. "
-                                        "Nothing was changed.")});
+             QStringList{QStringLiteral("Line 3 of the file: Row 2, column Mnemonic: the text is longer than 1024 "
+                                        "characters. Nothing was changed.")});
 
     f.messages.log.clear();
     writeFile(csv, "IP_Address\r\n10.0.0.1\r\n");

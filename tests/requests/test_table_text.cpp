@@ -128,10 +128,16 @@ void TestTableText::csvImport_data()
         << QByteArray(" mnemonic ; IP_ADDRESS;oid\r\nfan;10.0.0.3;1.3.6.1\r\n") << TableTextProblem::None << 0 << 0 << 1
         << E({"1:Mnemonic=fan", "1:IP_Address=10.0.0.3", "1:Enable=Y", "1:On_Change=N", "1:On_Command=N",
                   "1:Cancel=N", "1:ConvertFrom=None", "1:Version=", "1:Time=", "2:Enable=Y", "2:On_Change="});
-    QTest::newRow("check boxes and pick lists in any case")
-        << QByteArray("Enable,IP_Address,Mode,Type,ConvertFrom,On_Timer\ny,10.0.0.1,set,INT,float * 10,n\n")
+    // As SNMP_Manager.xml would hold them: the data check judges them.
+    QTest::newRow("cells as they stand, whatever the column")
+        << QByteArray("Enable,IP_Address,Mode,Type,ConvertFrom,On_Timer,Position,Cancel,Mnemonic\n"
+                      "y,10.0.0.1,walk,INT,float * 10,n,65535,yes,\"two\nlines\"\n")
         << TableTextProblem::None << 0 << 0 << 1
-        << E({"1:Enable=Y", "1:Mode=Set", "1:Type=Int", "1:ConvertFrom=Float * 10", "1:On_Timer=N"});
+        << E({"1:Enable=y", "1:Mode=walk", "1:Type=INT", "1:ConvertFrom=float * 10", "1:On_Timer=n", "1:Position=65535",
+              "1:Cancel=yes", "1:Mnemonic=two\nlines"});
+    QTest::newRow("one text mark taken away")
+        << QByteArray("IP_Address,Mnemonic,OID\n10.0.0.1,'=1+2,''x\n") << TableTextProblem::None << 0 << 0 << 1
+        << E({"1:Mnemonic==1+2", "1:OID='x"});
     QTest::newRow("blank last lines, empty trailing header field")
         << QByteArray("IP_Address,Mnemonic,\n10.0.0.1,a,\n\n\r\n") << TableTextProblem::None << 0 << 0 << 1
         << E({"1:Mnemonic=a"});
@@ -178,17 +184,6 @@ void TestTableText::csvImport_data()
     QTest::newRow("a cell longer than any column takes")
         << "IP_Address,Mnemonic\n10.0.0.1," + QByteArray(kv::SnmpCellMaxLength + 1, 'm') + "\n"
         << TableTextProblem::TooLong << 2 << int(kv::ColMnemonic) << 0 << E({});
-    QTest::newRow("bad pick-list value") << QByteArray("IP_Address,Mode\n10.0.0.1,Get\n10.0.0.2,Walk\n")
-                                         << TableTextProblem::NotAChoice << 3 << int(kv::ColMode) << 0 << E({});
-    QTest::newRow("position past the choices") << QByteArray("IP_Address,Position\n10.0.0.1,244\n")
-                                                << TableTextProblem::NotAChoice << 2 << int(kv::ColPosition) << 0 << E({});
-    QTest::newRow("check box neither Y nor N") << QByteArray("IP_Address,Cancel\n10.0.0.1,yes\n")
-                                               << TableTextProblem::NotAChoice << 2 << int(kv::ColCancel) << 0 << E({});
-    QTest::newRow("line break inside a cell") << QByteArray("IP_Address,Mnemonic\n10.0.0.1,\"two\nlines\"\n")
-                                              << TableTextProblem::ControlCharacter << 2 << int(kv::ColMnemonic) << 0
-                                              << E({});
-    QTest::newRow("OID longer than 64") << "OID\n" + QByteArray(65, '1') + "\n" << TableTextProblem::TooLong << 2
-                                        << int(kv::ColOid) << 0 << E({});
     QTest::newRow("unclosed quote") << QByteArray("IP_Address,Mnemonic\n10.0.0.1,ok\n10.0.0.2,\"open\n")
                                     << TableTextProblem::UnclosedQuote << 3 << 0 << 0 << E({});
     QTest::newRow("more fields than names") << QByteArray("IP_Address,Mnemonic\n10.0.0.1,a,b\n")
@@ -209,7 +204,7 @@ void TestTableText::csvImport()
     const QVector<SnmpRequest> before = table;
     TableTextProblem problem;
     int count = -1;
-    const bool ok = kv::ReadSnmpCsv(csv, 244, table, problem, &count);
+    const bool ok = kv::ReadSnmpCsv(csv, table, problem, &count);
     QCOMPARE(problem.kind, kind);
     QCOMPARE(ok, kind == TableTextProblem::None);
     if (!ok) {
@@ -242,19 +237,50 @@ void TestTableText::exportImportRoundTrip()
     rows[5].Version.clear();
     rows[5].On_Change.clear();
     rows[6].Position = QStringLiteral("0");
-    const QByteArray xml = kv::SnmpRequestsXml(rows);
+    // Texts the data check lets through in columns whose editor offers a list.
+    rows[7].Position = QStringLiteral("65535");
+    rows[8].Position = QStringLiteral("1439");
+    rows[9].Position = QStringLiteral("-1");
+    rows[10].Position = QStringLiteral("007");
+    rows[11].Version = QStringLiteral("5");
+    rows[12].Enable = QStringLiteral("X");
+    rows[13].Type = QStringLiteral("Float");
+    rows[14].Mode = QStringLiteral("walk");
+    rows[15].On_Change = QStringLiteral("yes");
+    rows[16].Mnemonic = QStringLiteral("two\nlines");
+    // What a spreadsheet would compute, and the mark that keeps it text.
+    const QStringList formulas = {QStringLiteral("=1+2"), QStringLiteral("+A1"), QStringLiteral("-A1"),
+                                  QStringLiteral("@SUM(A1)"), QStringLiteral("\tx"), QStringLiteral("\rx"),
+                                  QStringLiteral("'=1"), QStringLiteral("'"), QStringLiteral("''x")};
+    for (int i = 0; i < formulas.size(); ++i)
+        rows[20 + i].Mnemonic = formulas[i];
+    rows[30].Community_String = QStringLiteral("-5");
+    rows[31].Mnemonic = QStringLiteral("+1.5e3");
+    QVERIFY(kv::CheckSnmpRequests(rows).ok());
 
+    const QByteArray csv = kv::SnmpRequestsCsv(rows);
+    QVERIFY(csv.contains(",'=1+2\r\n"));
+    QVERIFY(csv.contains(",\"'\tx\"\r\n"));
+    QVERIFY(csv.contains(",''=1\r\n"));
+    QVERIFY(csv.contains(",-1,")); // a number stays a number
+    QVERIFY(csv.contains(",+1.5e3\r\n"));
     QVector<SnmpRequest> back;
     kv::TableTextProblem problem;
-    QVERIFY(kv::ReadSnmpCsv(kv::SnmpRequestsCsv(rows), 244, back, problem));
-    QCOMPARE(kv::SnmpRequestsXml(back), xml);
+    int count = 0;
+    QVERIFY(kv::ReadSnmpCsv(csv, back, problem, &count));
+    QCOMPARE(count, 40);
+    for (int r = 0; r < kv::SnmpMaxRows; ++r) {
+        for (int c = 1; c <= kv::SnmpFieldCount; ++c)
+            QCOMPARE(back[r].field(c), rows[r].field(c));
+    }
+    QCOMPARE(kv::SnmpRequestsCsv(back), csv);
 
     // The same from a file the configurator wrote.
     kv::SnmpTable table;
     QVERIFY(kv::LoadSnmpRequestsBytes(readAll(QStringLiteral(KV_FIXTURES_DIR "/workflow/SNMP_Manager.xml")),
                                       QStringLiteral("SNMP_Manager.xml"), table)
                 .ok());
-    QVERIFY(kv::ReadSnmpCsv(kv::SnmpRequestsCsv(table.rows), 244, back, problem));
+    QVERIFY(kv::ReadSnmpCsv(kv::SnmpRequestsCsv(table.rows), back, problem));
     QCOMPARE(kv::SnmpRequestsXml(back), kv::SnmpRequestsXml(table.rows));
 }
 
@@ -278,7 +304,7 @@ void TestTableText::exportFormat()
     QVector<SnmpRequest> back;
     TableTextProblem problem;
     int count = 0;
-    QVERIFY(kv::ReadSnmpCsv(csv, 244, back, problem, &count));
+    QVERIFY(kv::ReadSnmpCsv(csv, back, problem, &count));
     QCOMPARE(count, 5);
     QVERIFY(back[0] == rows[0]);
     QVERIFY(back[4] == rows[4]);
@@ -442,8 +468,14 @@ void TestTableText::cliImport_data()
     QTest::newRow("refused") << QByteArray("IP_Address,Remark\n10.0.0.1,x\n") << 2 << ""
                              << "Line 1 of the file: \"Remark\" is not a column";
     QTest::newRow("refused cell names its attribute")
-        << QByteArray("IP_Address,Type\n10.0.0.1,Float\n") << 2 << ""
-        << "Line 2 of the file: Row 1, column Type: \"Float\"";
+        << "IP_Address,Mnemonic\n10.0.0.1," + QByteArray(kv::SnmpCellMaxLength + 1, 'm') + "\n" << 2 << ""
+        << "Line 2 of the file: Row 1, column Mnemonic";
+    // Written, it would end the table before it: the row would be lost.
+    QTest::newRow("row without an address") << QByteArray("IP_Address;OID;Number_Bytes\r\n;1.3.6.1;4\r\n") << 1
+                                            << "SNMP_Manager.xml: Error row 1!! The row has no IP Address: the table "
+                                               "ends at its first row without an IP Address, so this row would not "
+                                               "be saved. Enter the IP Address of this row or delete it.\n"
+                                            << "";
     QTest::newRow("marked UTF-8 with a byte that is not")
         << QByteArray("\xEF\xBB\xBFIP_Address;Mnemonic\r\n10.0.0.1;Pumpe M\xFCller\r\n") << 2 << ""
         << "Line 2 of the file: the file is marked as UTF-8, but this line holds bytes that are not UTF-8.";

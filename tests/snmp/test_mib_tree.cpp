@@ -136,6 +136,7 @@ private slots:
     void addRefusedWhole();
     void indexMustBeAnOid();
     void followsAReload();
+    void deepModuleStopsAtTheLastOidLevel();
     void captionsFit_data();
     void captionsFit();
 
@@ -171,7 +172,18 @@ void TestMibTree::search()
     QCoreApplication::processEvents();
     QCOMPARE(w.shownOids(), shown);
     auto* view = w.findChild<QTreeView*>(QStringLiteral("TV_Mib"));
+    // The count is of the objects found, not of the path opened to them.
+    const int found = shown.isEmpty() ? 0 : 1;
+    QCOMPARE(w.matchCount(), found);
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Count"))->text(),
+             found == 1 ? QStringLiteral("1 object matches") : QStringLiteral("0 objects match"));
+    // Down from the search field goes into the tree, to the object found.
+    QTest::keyClick(w.findChild<QLineEdit*>(QStringLiteral("E_Search")), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.focusWidget(), static_cast<QWidget*>(view));
     if (!shown.isEmpty()) {
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Oid"))->text(), shown.constLast());
+        QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
         QVERIFY(w.selectOid(shown.constLast()));
         // Every level above the match is open: the match itself is on screen.
         for (QModelIndex i = view->currentIndex().parent(); i.isValid(); i = i.parent())
@@ -208,6 +220,22 @@ void TestMibTree::detailsOfTheChosenObject()
     QVERIFY(w.selectOid(QStringLiteral("1.3.6.1.6.3.1.1.6.1"))); // snmpSetSerialNo: TestAndIncr's range
     QCoreApplication::processEvents();
     QCOMPARE(text("L_Syntax"), QStringLiteral("TestAndIncr: INTEGER (0..2147483647)"));
+
+    // A search that hides the chosen object leaves nothing chosen: the pane
+    // says so, also once the search is cleared and the library read again.
+    auto* search = w.findChild<QLineEdit*>(QStringLiteral("E_Search"));
+    QTest::keyClicks(search, QStringLiteral("kvtOutlet"));
+    QCoreApplication::processEvents();
+    const QString none = QStringLiteral("Choose an object on the left to see its definition.");
+    QCOMPARE(text("L_Name"), none);
+    QCOMPARE(text("L_Oid"), QString());
+    search->clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(text("L_Name"), none);
+    kv::MibLibrary::Reload();
+    w.refreshTree();
+    QCoreApplication::processEvents();
+    QCOMPARE(text("L_Name"), none);
 }
 
 // Four objects chosen on row 3 with the index 3: the scalar and the column
@@ -274,8 +302,8 @@ void TestMibTree::addRefusedWhole_data()
     QTest::addColumn<QString>("said"); // the start of the message
     QTest::addColumn<bool>("added");
     QTest::newRow("past row 512") << 512 << QList<bool>() << QStringLiteral("2 rows from row 512 on would run past row 512") << false;
-    QTest::newRow("over row 6, kept") << 5 << QList<bool>{false} << QStringLiteral("These rows hold requests that the added rows replace: 6.") << false;
-    QTest::newRow("over row 6, replaced") << 5 << QList<bool>{true} << QStringLiteral("These rows hold requests that the added rows replace: 6.") << true;
+    QTest::newRow("over row 6, kept") << 5 << QList<bool>{false} << QStringLiteral("This row holds a request that the added rows replace: 6.") << false;
+    QTest::newRow("over row 6, replaced") << 5 << QList<bool>{true} << QStringLiteral("This row holds a request that the added rows replace: 6.") << true;
 }
 
 void TestMibTree::addRefusedWhole()
@@ -286,6 +314,9 @@ void TestMibTree::addRefusedWhole()
     QFETCH(bool, added);
     DialogFixture f;
     f.messages.answers = answers;
+    if (row == kv::SnmpMaxRows) // a row above holds data: the rows stay at 512
+        f.dialog->tableModel()->setData(f.dialog->tableModel()->index(510, kv::ColMnemonic), QStringLiteral("spare"));
+    const int undone = f.dialog->undoStack()->count();
     TFMibTree* w = f.openTree(row);
     QVERIFY(w);
     QVERIFY(w->selectOid(kPower, true));
@@ -294,7 +325,7 @@ void TestMibTree::addRefusedWhole()
     clickAdd(w);
     QCOMPARE(f.messages.log.size(), 1);
     QVERIFY2(f.messages.log.at(0).text.startsWith(said), qPrintable(f.messages.log.at(0).text));
-    QCOMPARE(f.dialog->undoStack()->count(), added ? 1 : 0);
+    QCOMPARE(f.dialog->undoStack()->count(), undone + (added ? 1 : 0));
     if (!added) {
         QCOMPARE(f.rows(), before);
         return;
@@ -354,6 +385,47 @@ void TestMibTree::followsAReload()
     QVERIFY(w.selectOid(kvtest));
     QCoreApplication::processEvents();
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Syntax"))->text(), QStringLiteral("Integer32 (0..200)"));
+}
+
+void TestMibTree::deepModuleStopsAtTheLastOidLevel()
+{
+    // Nested far deeper than an OID reaches: the tree holds the objects down
+    // to 128 sub-identifiers, and the window shows and searches them.
+    QTemporaryDir dir;
+    QByteArray text = "KVDEEP-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                      "deep1 OBJECT IDENTIFIER ::= { enterprises 64990 }\n";
+    const int depth = 3000;
+    for (int i = 2; i <= depth; ++i)
+        text += "deep" + QByteArray::number(i) + " OBJECT IDENTIFIER ::= { deep" + QByteArray::number(i - 1) + " 1 }\n";
+    writeFile(dir.filePath(QStringLiteral("KVDEEP-MIB")), text + "END\n");
+    kv::MibLibrary::SetFolders({dir.path(), QStringLiteral(KV_FIXTURES_DIR "/mib_tree"), QStringLiteral(KV_BIN_DIR "/MIBS_BASE")});
+    kv::MibLibrary::Reload();
+    auto restore = qScopeGuard([] {
+        kv::MibLibrary::SetFolders({QStringLiteral(KV_FIXTURES_DIR "/mib_tree"), QStringLiteral(KV_BIN_DIR "/MIBS_BASE")});
+        kv::MibLibrary::Reload();
+    });
+    const kv::MibTree tree = kv::MibLibrary::Tree();
+    const int module = int(tree.modules.indexOf(QStringLiteral("KVDEEP-MIB")));
+    QVERIFY(module >= 0);
+    int count = 0;
+    QString deepest;
+    for (const kv::MibTreeNode& n : tree.nodes) {
+        if (n.module != module)
+            continue;
+        ++count;
+        if (n.oid.count(QLatin1Char('.')) + 1 > deepest.count(QLatin1Char('.')) + 1 || deepest.isEmpty())
+            deepest = n.oid;
+    }
+    QCOMPARE(deepest.count(QLatin1Char('.')) + 1, 128);
+    QCOMPARE(count, 128 - 6); // enterprises is 1.3.6.1.4.1
+
+    TFMibTree w(m_state, nullptr);
+    w.refreshTree();
+    w.show();
+    QVERIFY(w.selectOid(deepest));
+    QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("E_Search")), QStringLiteral("deep12"));
+    QTest::qWait(20);
+    QVERIFY(w.shownOids().contains(deepest.section(QLatin1Char('.'), 0, 6 + 120 - 1)));
 }
 
 void TestMibTree::captionsFit_data()

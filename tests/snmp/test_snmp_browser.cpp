@@ -109,6 +109,8 @@ private slots:
     void rowsThatCannotBeWalked_data();
     void rowsThatCannotBeWalked();
     void enterTakesTheObject();
+    void saysWhomItWaitsFor();
+    void downFromTheFilter();
 };
 
 // Ctrl+B on a row of the request dialog, a filter typed, an object double
@@ -288,6 +290,40 @@ void TestSnmpBrowser::enterTakesTheObject()
     QCOMPARE(b.result(), int(QDialog::Accepted));
     QCOMPARE(view->currentIndex().row(), 2);
     QCOMPARE(b.chosenOid(), QStringLiteral("1.3.6.1.2.1.3.1"));
+}
+
+void TestSnmpBrowser::saysWhomItWaitsFor()
+{
+    BrowserFixture f(QStringLiteral("127.0.0.1"), QStringLiteral("2"), 1);
+    auto* status = f.b.findChild<QLabel*>(QStringLiteral("L_Status"));
+    QVERIFY2(status->text().startsWith(QStringLiteral("Waiting for 127.0.0.1 to answer (up to ")), qPrintable(status->text()));
+    QVERIFY(status->text().endsWith(QStringLiteral(" s for each request)...")));
+    QVERIFY(walkDone(f.b));
+    QVERIFY2(!status->text().startsWith(QStringLiteral("Waiting")), qPrintable(status->text()));
+}
+
+void TestSnmpBrowser::downFromTheFilter()
+{
+    BrowserFixture f(QStringLiteral("127.0.0.1"), QStringLiteral("2"), 1);
+    TFSnmpBrowser& b = f.b;
+    QVERIFY(QTest::qWaitForWindowActive(&b));
+    QVERIFY(walkDone(b));
+    QTest::qWait(20);
+    auto* filter = b.findChild<QLineEdit*>(QStringLiteral("E_Filter"));
+    auto* view = b.findChild<QTableView*>(QStringLiteral("TV_Objects"));
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("1.3.6.1.2.1.3"));
+    QTest::keyClick(filter, Qt::Key_Down);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+    QCOMPARE(view->currentIndex().row(), 0);
+    QVERIFY(view->selectionModel()->isRowSelected(0, QModelIndex()));
+    QVERIFY(b.findChild<QPushButton*>(QStringLiteral("Btn_OK"))->isEnabled());
+    const QString first = view->model()->index(0, 0).data().toString();
+    QVERIFY(first.startsWith(QStringLiteral("1.3.6.1.2.1.3")));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(b.chosenOid(), first);
 }
 
 QTEST_MAIN(TestSnmpBrowser)

@@ -247,10 +247,10 @@ void TestSnmpResults::verdicts()
     // The whole sentence shows: its line is as high as the wrapped text.
     const QModelIndex v = f.table()->model()->index(0, ColVerdict);
     QVERIFY(f.table()->rowHeight(0) >= f.table()->sizeHintForIndex(v).height());
-    QCOMPARE(f.label("L_Count"), QStringLiteral("1 of 1 rows tested"));
+    QCOMPARE(f.label("L_Count"), QStringLiteral("1 of 1 row tested"));
     // A row that fits today only counts among those that do not fit.
     if (verdict.startsWith(QLatin1String("Fits today only")))
-        QCOMPARE(f.label("L_Summary"), QStringLiteral("0 fit, 1 do not, 0 cannot be tested."));
+        QCOMPARE(f.label("L_Summary"), QStringLiteral("0 rows fit, 1 does not, 0 cannot be tested."));
     QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("L_SetNote"))->isVisible(),
              request.Mode == QLatin1String("Set"));
 }
@@ -290,7 +290,7 @@ void TestSnmpResults::linesInRowOrder()
     QCOMPARE(f.client.versions, (QStringList{QStringLiteral("127.0.0.9/1/Marble"), QStringLiteral("127.0.0.9/2/public"),
                                              QStringLiteral("127.0.0.9/2/public"), QStringLiteral("127.0.0.9/2/public")}));
     QCOMPARE(f.label("L_Count"), QStringLiteral("5 of 5 rows tested"));
-    QCOMPARE(f.label("L_Summary"), QStringLiteral("2 fit, 2 do not, 1 cannot be tested."));
+    QCOMPARE(f.label("L_Summary"), QStringLiteral("2 rows fit, 2 do not, 1 cannot be tested."));
     QVERIFY(f.window->findChild<QLabel*>(QStringLiteral("L_SetNote"))->isVisible());
     QCOMPARE(f.label("L_SetNote"), QStringLiteral("Set rows are only read from their agent here, never written."));
     QCOMPARE(f.button()->text(), QStringLiteral("Close"));
@@ -299,7 +299,7 @@ void TestSnmpResults::linesInRowOrder()
     f.run({row(fast)}, {1});
     QCOMPARE(f.column(ColRow), QStringList{QStringLiteral("1")});
     QVERIFY(!f.window->findChild<QLabel*>(QStringLiteral("L_SetNote"))->isVisible());
-    QCOMPARE(f.label("L_Summary"), QStringLiteral("1 fit, 0 do not, 0 cannot be tested."));
+    QCOMPARE(f.label("L_Summary"), QStringLiteral("1 row fits, 0 do not, 0 cannot be tested."));
 }
 
 void TestSnmpResults::cancelInTheMiddle()
@@ -332,7 +332,7 @@ void TestSnmpResults::cancelInTheMiddle()
     QCOMPARE(f.cell(299, ColVerdict), kNotTested);
     QVERIFY(f.client.calls.load() < 300);
     QCOMPARE(f.label("L_Count"), QStringLiteral("%1 of 300 rows tested").arg(shown));
-    QCOMPARE(f.label("L_Summary"), QStringLiteral("Cancelled: %1 rows were not tested. %2 fit, 0 do not, 0 cannot be tested.")
+    QCOMPARE(f.label("L_Summary"), QStringLiteral("Cancelled: %1 rows were not tested. %2 rows fit, 0 do not, 0 cannot be tested.")
                                        .arg(300 - shown)
                                        .arg(shown));
     // The window stays: its lines can be looked at, then Close closes it.

@@ -55,15 +55,9 @@ int exportTable(const QString& dir, const QString& output)
 int importTable(const QString& dir, const QString& input)
 {
     const kv::LangTable lang; // the English texts
-    kv::XmlLoad parGen;
-    const int positions = kv::PositionChoiceCount(QDir(dir).filePath(QStringLiteral("ParGen.xml")), &parGen);
-    if (parGen.status == kv::XmlLoad::Error) {
-        Err(QStringLiteral("table: ") + parGen.message);
-        return Refused;
-    }
     QVector<kv::SnmpRequest> rows;
     kv::TableTextProblem problem;
-    if (!kv::ReadSnmpCsvFile(input, positions, rows, problem)) {
+    if (!kv::ReadSnmpCsvFile(input, rows, problem)) {
         if (problem.kind == kv::TableTextProblem::FileError) {
             Err(QStringLiteral("table: ") + problem.text);
             return Refused;

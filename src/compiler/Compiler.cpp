@@ -28,8 +28,6 @@ const AddressQuad kNoGateway = {255, 255, 255, 255};
 
 const QString kDefStationName = QStringLiteral("devicename1");
 
-const QString kDefCommunity = QStringLiteral("marble");
-
 enum : int {
     TxtNumberBytesRefused = 39,
     TxtCommunityRefused = 1180,
@@ -81,18 +79,6 @@ QString stationName(const pugi::xml_node& root, const char* key)
 }
 
 } // namespace
-
-quint8 ConversionCode(const QString& text)
-{
-    const QString t = UpperAscii(TrimCtl(text));
-    if (t == QLatin1String("FLOAT"))
-        return 1;
-    if (t == QLatin1String("FLOAT * 10"))
-        return 2;
-    if (t == QLatin1String("FLOAT * 100"))
-        return 3;
-    return 0;
-}
 
 void Compiler::CompileCommParams(const pugi::xml_document* doc)
 {
@@ -163,46 +149,44 @@ void Compiler::compileRow(const CompiledRowText& r, int tableRow)
 
     // A missing or empty address gives no bytes: 0.0.0.0.  An invalid
     // part gives 0 while the valid parts keep their bytes.
-    std::array<quint8, 4> ip = {0, 0, 0, 0};
-    if (r.has(ColIpAddress))
-        CheckIpAddressText(r.text(ColIpAddress), ip);
+    const std::array<quint8, 4> ip = r.agentBytes();
     rec.IP_Address = (quint32(ip[0]) << 24) | (quint32(ip[1]) << 16) | (quint32(ip[2]) << 8) | quint32(ip[3]);
 
-    const qint32 version = r.number(ColVersion, 1);
+    const int version = r.version();
     rec.Flags = version == 1 ? FlagVersion1 : version == 2 ? FlagVersion2 : FlagVersion3;
 
     // A text its field cannot hold as it is, whole, is refused, never cut or
     // changed: the device would use another community or object than the
     // engineer tested.
-    const QString& community = r.has(ColCommunity) ? r.text(ColCommunity) : kDefCommunity;
+    const QString community = r.community();
     if (!admitText(community, CommunityFits(community), CompileOutcome::CommunityField, tableRow))
         return;
     ConfigImage::SetText(rec.Community_String, community, CommunityMaxChars);
     if (r.has(ColOid)) {
-        const QString& oid = r.text(ColOid);
+        const QString& oid = r.oid();
         if (!admitText(oid, OidFits(oid), CompileOutcome::OidField, tableRow))
             return;
         ConfigImage::SetText(rec.OID, oid);
     }
 
-    if (r.upperIs(ColType, QLatin1String("INT")))
+    if (r.isInt())
         rec.Flags |= FlagInt;
     rec.Mode = r.mode();
-    if (r.upperIs(ColOnChange, QLatin1String("Y")))
+    if (r.flag(ColOnChange))
         rec.Flags |= FlagOnChange;
-    if (r.upperIs(ColOnCommand, QLatin1String("Y")))
+    if (r.flag(ColOnCommand))
         rec.Flags |= FlagOnCommand;
-    if (r.upperIs(ColOnTimer, QLatin1String("Y")))
+    if (r.flag(ColOnTimer))
         rec.Flags |= FlagOnTimer;
-    rec.Time = quint32(r.number(ColTime, 1000));
+    rec.Time = r.time();
     rec.Position = r.position();
     // The record holds the byte count in one byte: a larger count would
     // silently become another one (300 as 44), so the compile stops.
     if (!r.numberBytesFits())
         return refuse(CompileOutcome::NumberBytesField, tableRow);
     rec.Number_Bytes = r.numberBytes();
-    rec.ConvertFrom = ConversionCode(r.text(ColConvertFrom));
-    if (r.upperIs(ColCancel, QLatin1String("Y")))
+    rec.ConvertFrom = r.conversion();
+    if (r.flag(ColCancel))
         rec.Flags |= FlagCancel;
     ++g.Num_Requests;
 }

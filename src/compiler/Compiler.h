@@ -42,10 +42,6 @@ QString CompileMessage(const CompileOutcome& outcome, const LangTable& lang);
 CompileOutcome CompileProjectToFile(const QString& parGenPath, const QString& snmpManagerPath,
                                     const QString& bankPath);
 
-// Conversion code of a ConvertFrom text: 1 "FLOAT", 2 "FLOAT * 10",
-// 3 "FLOAT * 100" (after trimming and upper-casing), 0 for anything else.
-quint8 ConversionCode(const QString& text);
-
 // Turns a configuration's two documents into the configuration image and
 // writes it.  One object holds the image and its output buffer; every
 // compile starts again from the defaults.

@@ -18,9 +18,10 @@ DataMapRow mapRow(const CompiledRowText& r, int number)
     m.refused = !r.numberBytesFits();
     m.numberBytes = m.refused ? 0 : r.numberBytes();
     m.mnemonic = r.text(ColMnemonic);
-    m.agent = r.text(ColIpAddress);
-    m.oid = r.text(ColOid);
-    m.type = r.text(ColType);
+    // The agent, object and type as the device gets them.
+    m.agent = r.agent();
+    m.oid = r.oid();
+    m.type = r.isInt() ? QStringLiteral("Int") : QStringLiteral("String");
     return m;
 }
 

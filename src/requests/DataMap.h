@@ -27,9 +27,9 @@ struct DataMapRow {
     int numberBytes = 0;    // 0..255; meaningless when refused
     bool refused = false;   // a Num Bytes the compile refuses
     QString mnemonic;
-    QString agent;          // IP Address text
+    QString agent;          // the address the device asks, dotted
     QString oid;
-    QString type;
+    QString type;           // "Int" or "String", as the device reads it
 
     DataArea area() const { return mode == RecordGet ? DataArea::Out : DataArea::In; }
     int from() const { return position; }

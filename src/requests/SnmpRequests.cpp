@@ -1,5 +1,6 @@
 #include "requests/SnmpRequests.h"
 
+#include "requests/CompiledRow.h"
 #include "requests/DeviceLimits.h"
 
 #include "common/AtomicFile.h"
@@ -41,24 +42,6 @@ enum : int {
     TxtNoAddressLast = 322,
 };
 
-// What a row gets for an attribute the file does not have.
-QString missingAttributeDefault(int column, const QString& resetValue)
-{
-    switch (column) {
-    case ColEnable:
-        return QStringLiteral("Y");
-    case ColOnChange:
-    case ColOnCommand:
-    case ColOnTimer:
-    case ColCancel:
-        return QStringLiteral("N");
-    case ColConvertFrom:
-        return QStringLiteral("None");
-    default:
-        return resetValue;
-    }
-}
-
 bool isBlank(const QString& text)
 {
     return TrimCtl(text).isEmpty();
@@ -80,7 +63,7 @@ void fillRows(const pugi::xml_document& doc, SnmpTable& table)
             if (AttributeText(n, kAttributes[size_t(c - 1)], text))
                 row.field(c) = text;
             else
-                row.field(c) = missingAttributeDefault(c, row.field(c));
+                row.field(c) = CompiledRowText::MissingText(c);
         }
     }
 }
@@ -124,7 +107,7 @@ SnmpRequest SnmpRequest::ResetRow()
 
 QString SnmpMissingAttributeText(int column)
 {
-    return missingAttributeDefault(column, SnmpRequest::ResetRow().field(column));
+    return CompiledRowText::MissingText(column);
 }
 
 bool SnmpRequest::operator==(const SnmpRequest& o) const

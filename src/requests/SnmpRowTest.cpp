@@ -1,7 +1,6 @@
 #include "requests/SnmpRowTest.h"
 
-#include "common/NumberRule.h"
-#include "common/TextRules.h"
+#include "requests/CompiledRow.h"
 #include "requests/DeviceLimits.h"
 #include "lang/LangTable.h"
 
@@ -15,8 +14,7 @@ enum : int {
     TxtErrorRow = 637,
     TxtTrapRow = 1134,
     TxtVersion3Row = 1135,
-    TxtOtherMode = 1136,
-    TxtNoVersion = 1137,
+    TxtDeviceWouldAsk = 47,
 };
 
 } // namespace
@@ -42,42 +40,42 @@ const char* SnmpVerdictKey(SnmpVerdict verdict)
         return "bad-row";
     case SnmpVerdict::NotTestable:
         return "not-testable";
+    case SnmpVerdict::NotSent:
+        return "not-sent";
     }
     return "";
 }
 
 SnmpRowPlan PlanRowTest(const SnmpRequest& request, int row, const LangTable& lang)
 {
+    // Every verdict speaks of the record the compile writes for the row.
+    const CompiledRowText compiled(request);
     SnmpRowPlan plan;
     plan.row = row;
-    plan.agent = TrimCtl(request.IP_Address);
-    plan.oid = TrimCtl(request.OID);
-    plan.community = request.Community_String;
-    const QString mode = TrimCtl(request.Mode);
-    const QString version = TrimCtl(request.Version);
+    plan.agent = compiled.agent();
+    plan.oid = compiled.oid();
+    plan.community = compiled.community();
     const auto notTestable = [&](int text) {
         plan.verdict = SnmpVerdict::NotTestable;
         plan.reason = lang.Get(text);
         return plan;
     };
-    if (mode == QLatin1String("Trap"))
+    if (compiled.mode() == RecordTrap)
         return notTestable(TxtTrapRow);
-    if (mode != QLatin1String("Get") && mode != QLatin1String("Set"))
-        return notTestable(TxtOtherMode);
-    if (version == QLatin1String("3"))
+    if (compiled.version() == 3)
         return notTestable(TxtVersion3Row);
-    if (version != QLatin1String("1") && version != QLatin1String("2"))
-        return notTestable(TxtNoVersion);
-    plan.version = version.toInt();
-    plan.readOnly = mode == QLatin1String("Set");
+    plan.version = compiled.version();
+    plan.readOnly = compiled.mode() == RecordSet;
 
-    // The data check of this row alone, with its own number in the message.
+    // The data check of this row alone, with its own number in the message,
+    // and what the device would ask all the same.
     SnmpRequest checked = request;
     checked.Enable = QStringLiteral("Y");
     const SnmpCheckResult r = CheckSnmpRequests(QVector<SnmpRequest>{checked});
     if (!r.ok()) {
         plan.verdict = SnmpVerdict::BadRow;
-        plan.reason = lang.Get(TxtErrorRow) + QString::number(row) + lang.Get(r.textIndex);
+        plan.reason = lang.Get(TxtErrorRow) + QString::number(row) + lang.Get(r.textIndex) + QLatin1Char(' ')
+            + lang.Get(TxtDeviceWouldAsk).arg(plan.agent, plan.oid);
         return plan;
     }
     // A row the device would not get as it stands (the compile refuses it)
@@ -125,13 +123,16 @@ SnmpVerdict JudgeAnswer(const SnmpRequest& request, const SnmpAnswer& answer, in
         return SnmpVerdict::NoAnswer;
     if (answer.status == SnmpAnswer::AgentError)
         return SnmpVerdict::AgentError;
-    const QString type = TrimCtl(request.Type);
+    if (answer.status == SnmpAnswer::NotSent)
+        return SnmpVerdict::NotSent;
+    // The Type, Num Bytes and conversion the device gets.
+    const CompiledRowText compiled(request);
     int bytes = 0;
     int ahead = 0;
-    if (type == QLatin1String("Int") && answer.isInteger) {
+    if (compiled.isInt() && answer.isInteger) {
         bytes = answer.isSigned ? SignedBytesNeeded(answer.integer) : UnsignedBytesNeeded(answer.unsignedValue);
         ahead = bounds.known && bounds.intBytes > 0 ? bounds.intBytes : SnmpTypeWidth(answer.type);
-    } else if (type == QLatin1String("String") && answer.type == QLatin1String("STRING")) {
+    } else if (!compiled.isInt() && answer.type == QLatin1String("STRING")) {
         bytes = answer.octets;
         ahead = bounds.known ? bounds.stringBytes : 0;
     } else {
@@ -142,11 +143,9 @@ SnmpVerdict JudgeAnswer(const SnmpRequest& request, const SnmpAnswer& answer, in
     if (mayNeed)
         *mayNeed = ahead;
     // A conversion changes the size of what is stored: nothing to compare.
-    if (TrimCtl(request.ConvertFrom) != QLatin1String("None"))
+    if (compiled.conversion() != 0)
         return SnmpVerdict::Fits;
-    qint32 count = 0;
-    if (!ToInt32(request.Number_Bytes, count))
-        return SnmpVerdict::Fits;
+    const int count = compiled.numberBytes();
     if (bytes > count)
         return SnmpVerdict::TooLong;
     return ahead > count ? SnmpVerdict::FitsNow : SnmpVerdict::Fits;

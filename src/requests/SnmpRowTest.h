@@ -17,7 +17,8 @@ enum class SnmpVerdict {
     NoAnswer,     // no answer: wrong address or community, or the agent is down
     AgentError,   // the agent answered with an error status (genErr, tooBig, noAccess, ...)
     BadRow,       // the row fails the data check, or holds a value the device cannot hold
-    NotTestable,  // a trap row, a version 3 row, or a mode other than Get and Set
+    NotTestable,  // a row compiled as a trap or as SNMPv3
+    NotSent,      // the system refused to send the request (its reason said)
 };
 
 // The key of a verdict in machine-readable output ("fits", "wrong-type", ...).
@@ -25,13 +26,15 @@ const char* SnmpVerdictKey(SnmpVerdict verdict);
 
 // What an agent gave back for one GET.
 struct SnmpAnswer {
-    enum Status { Value, NoSuchObject, NoAnswer, AgentError };
+    enum Status { Value, NoSuchObject, NoAnswer, AgentError, NotSent };
     Status status = NoAnswer;
+    QString oid;       // Value: the object the answer is for, numeric and dotted
     QString type;      // as net-snmp names it: "INTEGER", "STRING", "Counter32", "Timeticks", ...
     QString value;     // as net-snmp prints it after its type ("\"abc\"", "01 0A", "(12) 0:00:00.12"),
                        // on one line, cut after 256 bytes with the full size said
     bool hex = false;  // an OCTET STRING printed as hex pairs (bytes that are not text)
-    QString error;     // AgentError: the library's text for the error status
+    QString error;     // AgentError: the library's text for the error status;
+                       // NotSent: the system's reason, in words
     int octets = 0;    // OCTET STRING: its length in bytes
     bool isInteger = false; // an integer-like type
     bool isSigned = false;  // INTEGER (two's complement); the others are unsigned

@@ -1,5 +1,7 @@
 #include "requests/SnmpTableModel.h"
 
+#include "requests/CompiledRow.h"
+
 #include "requests/DeviceLimits.h"
 #include "lang/LangTable.h"
 
@@ -38,10 +40,18 @@ QVariant SnmpTableModel::data(const QModelIndex& index, int role) const
         return check ? QVariant() : QVariant(text);
     case Qt::EditRole:
         return text;
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        QStringList tip;
+        if (!text.isEmpty())
+            tip << text;
         if (const int hint = limitHint(index.row(), col))
-            return text + QLatin1Char('\n') + m_lang->Get(hint);
-        return text.isEmpty() ? QVariant() : QVariant(text);
+            tip << m_lang->Get(hint);
+        // A cell the compile reads otherwise than it is written says so.
+        const QString note = CompiledAsNote(CompiledRowText(m_rows[index.row()]), col, *m_lang);
+        if (!note.isEmpty())
+            tip << note;
+        return tip.isEmpty() ? QVariant() : QVariant(tip.join(QLatin1Char('\n')));
+    }
     case Qt::DecorationRole:
         return limitHint(index.row(), col) ? m_limitIcon : QVariant();
     case Qt::CheckStateRole:

@@ -3,6 +3,10 @@
 #include "common/NumberRule.h"
 #include "common/TextRules.h"
 #include "lang/LangTable.h"
+#include "requests/CompiledRow.h"
+#include "requests/DeviceLimits.h"
+
+#include <algorithm>
 
 #include <QRegularExpression>
 
@@ -19,6 +23,7 @@ enum : int {
     TxtTypeCannotHold = 1296,
     TxtBytesCannotHold = 1297,
     TxtSetReadOnly = 1298,
+    TxtMayHoldMore = 53,
 };
 
 bool writable(const QString& access)
@@ -133,13 +138,15 @@ SnmpObjectBounds MibBoundsFor(const QString& oid)
 
 QStringList MibRowProblems(const SnmpRequest& request, const LangTable& lang)
 {
+    // The row as the device gets it.
+    const CompiledRowText row(request);
     QStringList problems;
     MibObject o;
     QString instance;
-    if (!FindMibInstance(TrimCtl(request.OID), &o, &instance))
+    if (!FindMibInstance(row.oid(), &o, &instance))
         return problems;
     const MibRow rule = MibRowFor(o, instance.isEmpty() ? QStringLiteral("1") : instance);
-    const QString type = TrimCtl(request.Type);
+    const QString type = row.isInt() ? QStringLiteral("Int") : QStringLiteral("String");
     if (!rule.filled) {
         const QString what = o.access == QLatin1String("not-accessible") || o.access == QLatin1String("accessible-for-notify")
             ? o.access
@@ -147,14 +154,18 @@ QStringList MibRowProblems(const SnmpRequest& request, const LangTable& lang)
         problems << lang.Get(TxtNoRowReads).arg(MibInstanceName(o, instance), what);
     } else if (type != rule.type) {
         problems << lang.Get(TxtTypeCannotHold).arg(type, subject(o, instance, lang), rule.type);
-    } else if (TrimCtl(request.ConvertFrom) == QLatin1String("None")) {
+    } else if (row.conversion() == 0 && row.numberBytesFits() && row.numberBytes() < rule.numBytes) {
         // A conversion changes what is stored: its size is not the object's.
-        qint32 bytes = 0;
-        if (ToInt32(request.Number_Bytes, bytes) && bytes < rule.numBytes)
-            problems << lang.Get(TxtBytesCannotHold).arg(TrimCtl(request.Number_Bytes), subject(o, instance, lang))
-                            .arg(rule.numBytes);
+        problems << lang.Get(TxtBytesCannotHold).arg(request.Number_Bytes, subject(o, instance, lang)).arg(rule.numBytes);
     }
-    if (TrimCtl(request.Mode) == QLatin1String("Set") && !writable(o.access))
+    if (rule.filled && rule.type == type && type == QLatin1String("String")) {
+        qint64 largest = 0;
+        for (const auto& size : o.size)
+            largest = std::max(largest, size.second);
+        if (largest > NumberBytesMax)
+            problems << lang.Get(TxtMayHoldMore).arg(MibInstanceName(o, instance)).arg(largest).arg(NumberBytesMax);
+    }
+    if (row.mode() == RecordSet && !writable(o.access))
         problems << lang.Get(TxtSetReadOnly).arg(MibInstanceName(o, instance), o.access);
     return problems;
 }

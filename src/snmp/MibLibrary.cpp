@@ -919,7 +919,11 @@ bool Find(const QString& nameOrOid, MibObject* object, QString* error)
     const bool unsignedBase = isUnsignedBase(node->type);
     for (const range_list* r = node->ranges; r; r = r->next) {
         const qint64 low = unsignedBase ? qint64(quint32(r->low)) : qint64(r->low);
-        const qint64 high = unsignedBase ? qint64(quint32(r->high)) : qint64(r->high);
+        qint64 high = unsignedBase ? qint64(quint32(r->high)) : qint64(r->high);
+        // The library keeps a bound in an int: one past 2^31 comes back
+        // wrapped, below the low end.  It is the bound as written less 2^32.
+        if (high < low)
+            high += qint64(1) << 32;
         if (node->type == TYPE_OCTETSTR || node->type == TYPE_OPAQUE || node->type == TYPE_BITSTRING)
             o.size.append({low, high});
         else

@@ -57,6 +57,7 @@ struct MibRow {
     int numBytes = 0;
     QString mode;   // Get
     QString mnemonic;
+    QString note;   // what the row cannot take of the object, or empty
 };
 
 // The row for a scalar (OID with .0) or a column (OID with the index).

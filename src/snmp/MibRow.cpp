@@ -78,6 +78,16 @@ MibRow MibRowFor(const MibObject& object, const QString& index)
             for (const auto& e : object.enums)
                 widen(e.second, e.second);
         }
+        // A bound is held to what the base type carries on the wire: an
+        // INTEGER never more than 2^31 - 1, an unsigned 32-bit type never
+        // more than 2^32 - 1.
+        if (known && object.base != QLatin1String("Counter64")) {
+            const bool signedBase = object.base == QLatin1String("INTEGER") || object.base == QLatin1String("Integer32");
+            const qint64 lowest = signedBase ? -(qint64(1) << 31) : 0;
+            const qint64 highest = signedBase ? (qint64(1) << 31) - 1 : (qint64(1) << 32) - 1;
+            low = std::clamp(low, lowest, highest);
+            high = std::clamp(high, lowest, highest);
+        }
         if (object.base == QLatin1String("Counter64"))
             row.numBytes = known ? std::max(bytesFor(low, high), 1) : 8;
         else
@@ -88,6 +98,8 @@ MibRow MibRowFor(const MibObject& object, const QString& index)
         for (const auto& s : object.size)
             largest = std::max(largest, s.second);
         row.numBytes = largest < 0 ? 255 : int(std::clamp<qint64>(largest, 1, 255));
+        if (largest > 255)
+            row.note = QStringLiteral("%1 may hold up to %2 bytes; a row takes at most 255").arg(object.name).arg(largest);
     } else {
         row.refusal = object.base.isEmpty() ? MibRow::NoSyntax : MibRow::NoRowType;
         row.reason = object.base.isEmpty()

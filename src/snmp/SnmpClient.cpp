@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -193,6 +195,7 @@ SnmpAnswer getAnswer(const netsnmp_pdu* response)
         a.status = SnmpAnswer::NoSuchObject;
     } else {
         fillValue(response->variables, a);
+        a.oid = oidText(response->variables->name, response->variables->name_length);
     }
     return a;
 }
@@ -208,6 +211,7 @@ SnmpNextStep nextStep(const netsnmp_pdu* response)
     } else if (response->errstat != SNMP_ERR_NOERROR) {
         step.status = SnmpNextStep::AgentError;
         step.error = errorText(response->errstat);
+        step.errorStatus = response->errstat;
     } else {
         step.status = SnmpNextStep::Objects;
         for (const netsnmp_variable_list* var = response->variables; var && !noObject(var); var = var->next_variable) {
@@ -295,34 +299,15 @@ public:
         o.query = query;
         o.handler = std::move(handler);
         o.clock.start();
-        oid name[MAX_OID_LEN];
-        size_t length = 0;
-        Session* s = parseOid(query.oid, name, &length) ? session(query.target) : nullptr;
-        if (s) {
-            const bool walk = query.kind == SnmpQuery::Next;
-            const int command = !walk ? SNMP_MSG_GET : query.target.version == 1 ? SNMP_MSG_GETNEXT : SNMP_MSG_GETBULK;
-            netsnmp_pdu* pdu = snmp_pdu_create(command);
-            if (command == SNMP_MSG_GETBULK) {
-                pdu->non_repeaters = 0;
-                pdu->max_repetitions = std::max(1, query.count);
-            }
-            snmp_add_null_var(pdu, name, length);
-            const int reqid = snmp_sess_async_send(s->handle, pdu, &NetSnmpClient::event, s);
-            if (reqid)
-                s->requests.insert(reqid, id);
-            else
-                snmp_free_pdu(pdu);
-            o.sent = reqid != 0;
-        }
-        if (!o.sent)
-            m_ready.append({id, SnmpReply()}); // nothing went out: no answer
+        if (!transmit(id))
+            m_queue.push_back(id); // its turn comes when a session closes
         m_timer->start(0);
         return id;
     }
 
     void cancel(quint64 id) override
     {
-        if (m_out.remove(id))
+        if (m_out.remove(id)) // a queued one is passed over when its turn comes
             m_timer->start(0); // a session left with nothing to wait for closes
     }
 
@@ -355,8 +340,82 @@ private:
         SnmpQuery query;
         SnmpReplyHandler handler;
         QElapsedTimer clock;
-        bool sent = false;
     };
+
+    // Sends a request to its session; false when it must wait for a
+    // session to close first (no more may be open at once).  A request the
+    // system refuses settles at once as not sent, with the system's reason.
+    bool transmit(quint64 id)
+    {
+        const auto found = m_out.find(id);
+        if (found == m_out.end())
+            return true; // cancelled while it waited
+        const SnmpQuery& query = found->query;
+        oid name[MAX_OID_LEN];
+        size_t length = 0;
+        if (!parseOid(query.oid, name, &length)) {
+            m_ready.append({id, SnmpReply()}); // nothing went out: no answer
+            return true;
+        }
+        Session* s = nullptr;
+        int error = 0;
+        const auto open = m_sessions.find(sessionKey(query.target));
+        if (open != m_sessions.end()) {
+            s = open->second.get();
+        } else {
+            if (int(m_sessions.size()) >= SnmpSessionLimit())
+                return false;
+            s = session(query.target, &error);
+            // Out of descriptors while sessions of ours hold some: wait.
+            if (!s && IsOutOfDescriptors(error) && !m_sessions.empty())
+                return false;
+        }
+        if (s) {
+            const bool walk = query.kind == SnmpQuery::Next;
+            const int command = !walk ? SNMP_MSG_GET : query.target.version == 1 ? SNMP_MSG_GETNEXT : SNMP_MSG_GETBULK;
+            netsnmp_pdu* pdu = snmp_pdu_create(command);
+            if (command == SNMP_MSG_GETBULK) {
+                pdu->non_repeaters = 0;
+                pdu->max_repetitions = std::max(1, query.count);
+            }
+            snmp_add_null_var(pdu, name, length);
+            const int reqid = snmp_sess_async_send(s->handle, pdu, &NetSnmpClient::event, s);
+            if (reqid) {
+                s->requests.insert(reqid, id);
+                return true;
+            }
+            const int socketError = LastSocketError();
+            int libErrno = 0;
+            int snmpErrno = 0;
+            char* libText = nullptr;
+            snmp_sess_error(s->handle, &libErrno, &snmpErrno, &libText);
+            SNMP_FREE(libText);
+            error = SendFailureCode(socketError, libErrno);
+            snmp_free_pdu(pdu);
+        }
+        m_ready.append({id, notSent(query, error)});
+        return true;
+    }
+
+    static SnmpReply notSent(const SnmpQuery& query, int error)
+    {
+        SnmpReply reply;
+        const QString reason = error ? SocketErrorText(error) : QStringLiteral("the SNMP library opened no session");
+        if (query.kind == SnmpQuery::Get) {
+            reply.answer.status = SnmpAnswer::NotSent;
+            reply.answer.error = reason;
+        } else {
+            reply.step.status = SnmpNextStep::NotSent;
+            reply.step.error = reason;
+        }
+        return reply;
+    }
+
+    static QString sessionKey(const SnmpTarget& target)
+    {
+        return QStringLiteral("%1/%2/").arg(agentText(target.agent)).arg(target.version) + target.community
+            + QStringLiteral("/%1/%2").arg(target.timeoutMs).arg(target.retries);
+    }
 
     void start()
     {
@@ -372,15 +431,11 @@ private:
         QObject::connect(m_timer, &QTimer::timeout, m_context.get(), [this] { timeouts(); });
     }
 
-    // The open session for the target, or a new one; null when the library
-    // cannot open it.
-    Session* session(const SnmpTarget& target)
+    // A new session for the target; null when the library cannot open it,
+    // with the system's error code in *error (0 when there is none).
+    Session* session(const SnmpTarget& target, int* error)
     {
-        const QString key = QStringLiteral("%1/%2/").arg(agentText(target.agent)).arg(target.version) + target.community
-            + QStringLiteral("/%1/%2").arg(target.timeoutMs).arg(target.retries);
-        auto found = m_sessions.find(key);
-        if (found != m_sessions.end())
-            return found->second.get();
+        const QString key = sessionKey(target);
         netsnmp_session settings;
         snmp_sess_init(&settings);
         const QByteArray peer = QStringLiteral("udp:%1:161").arg(agentText(target.agent)).toLatin1();
@@ -391,11 +446,15 @@ private:
         settings.community_len = size_t(community.size());
         settings.timeout = long(target.timeoutMs) * 1000L;
         settings.retries = target.retries;
+        errno = 0;
         void* handle = snmp_sess_open(&settings); // copies what it keeps
-        if (!handle)
+        if (!handle) {
+            *error = SendFailureCode(LastSocketError(), settings.s_errno);
             return nullptr;
+        }
         const netsnmp_transport* transport = snmp_sess_transport(handle);
         if (!transport || transport->sock < 0) {
+            *error = LastSocketError();
             snmp_sess_close(handle);
             return nullptr;
         }
@@ -480,6 +539,15 @@ private:
     // for the next time-out.
     void deliver()
     {
+        do {
+            runHandlers();
+            closeSessions();
+        } while (sendQueued());
+        scheduleTimer();
+    }
+
+    void runHandlers()
+    {
         while (!m_ready.isEmpty()) {
             const QVector<QPair<quint64, SnmpReply>> ready = std::exchange(m_ready, {});
             for (const auto& r : ready) {
@@ -491,7 +559,25 @@ private:
                 handler(r.second);
             }
         }
-        long next = -1;
+    }
+
+    // Requests that wait for a session, in the order they came, while
+    // sessions may open; true when one of them settled at once.
+    bool sendQueued()
+    {
+        const int ready = int(m_ready.size());
+        while (!m_queue.empty()) {
+            if (!transmit(m_queue.front()))
+                break;
+            m_queue.pop_front();
+        }
+        return int(m_ready.size()) > ready;
+    }
+
+    // Closes the sessions left with nothing to wait for: at once when
+    // requests wait for a session, otherwise once idle for a while.
+    void closeSessions()
+    {
         int closed = 0; // a few dozen at a time: closing takes a moment each
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             Session* s = it->second.get();
@@ -500,8 +586,9 @@ private:
             if (waiting) {
                 s->idle.invalidate();
             } else if (closed == kCloseAtOnce) {
-                next = 0;
-            } else if (!s->requests.isEmpty() || (s->idle.isValid() && s->idle.elapsed() >= kKeepIdleMs)) {
+                m_closeMore = true;
+            } else if (!s->requests.isEmpty() || !m_queue.empty()
+                       || (s->idle.isValid() && s->idle.elapsed() >= kKeepIdleMs)) {
                 // Cancelled requests are not tried again; an idle session goes in time.
                 ++closed;
                 close(s);
@@ -510,11 +597,20 @@ private:
             } else if (!s->idle.isValid()) {
                 s->idle.start();
             }
-            if (!waiting) {
-                const long ms = s->idle.isValid() ? std::max(0L, long(kKeepIdleMs - s->idle.elapsed())) : 0L;
+            ++it;
+        }
+    }
+
+    // The timer for the next time-out, idle session or waiting request.
+    void scheduleTimer()
+    {
+        long next = std::exchange(m_closeMore, false) ? 0 : -1;
+        for (const auto& entry : m_sessions) {
+            const Session* s = entry.second.get();
+            if (s->idle.isValid()) {
+                const long ms = std::max(0L, long(kKeepIdleMs - s->idle.elapsed()));
                 next = next < 0 ? ms : std::min(next, ms);
             }
-            ++it;
         }
         for (auto& s : m_sessions) {
             struct timeval wait = {0, 0};
@@ -548,6 +644,8 @@ private:
     std::map<QString, std::unique_ptr<Session>> m_sessions;
     QHash<quint64, Out> m_out; // sent, handler not called yet
     QVector<QPair<quint64, SnmpReply>> m_ready;
+    std::deque<quint64> m_queue; // waiting for a session to close
+    bool m_closeMore = false;
     quint64 m_lastId = 0;
 };
 

@@ -27,11 +27,16 @@ struct SnmpObject {
 
 // One step of a walk.
 struct SnmpNextStep {
-    enum Status { Objects, EndOfView, NoAnswer, AgentError };
+    enum Status { Objects, EndOfView, NoAnswer, AgentError, NotSent };
     Status status = NoAnswer;
     QVector<SnmpObject> objects; // in the agent's order, names not yet filled
-    QString error;               // AgentError: the library's text for the agent's error status
+    QString error;               // AgentError: the library's text for the agent's error status;
+                                 // NotSent: the system's reason
+    long errorStatus = 0;        // AgentError: the agent's error-status number
 };
+
+// The error-status an agent gives when an answer would be too big for it.
+constexpr long SnmpErrorTooBig = 1;
 
 // One request: a GET of one object, or the objects after one (GETNEXT for
 // SNMPv1, GETBULK of `count` for SNMPv2c).

@@ -1,7 +1,6 @@
 #include "snmp/SnmpResultText.h"
 
-#include "common/NumberRule.h"
-#include "common/TextRules.h"
+#include "requests/CompiledRow.h"
 #include "lang/LangTable.h"
 
 namespace kv {
@@ -12,7 +11,6 @@ enum : int {
     TxtFits = 1153,
     TxtWrongTypeInt = 1154,
     TxtWrongTypeString = 1155,
-    TxtWrongTypeOther = 1156,
     TxtTooLong = 1157,
     TxtNoSuchObject = 1158,
     TxtNoAnswer = 1159,
@@ -24,6 +22,7 @@ enum : int {
     TxtTypeNeeds = 1293,
     TxtStringFitsToday = 1294,
     TxtWithSyntax = 1236,
+    TxtNotSent = 50,
 };
 
 } // namespace
@@ -48,7 +47,7 @@ QString SnmpValueText(const SnmpAnswer& answer)
 QString SnmpFitsNowReason(const SnmpRowResult& result, const SnmpRequest& request, const LangTable& lang)
 {
     const SnmpAnswer& a = result.answer;
-    const qint32 bytes = ToInt32Or(TrimCtl(request.Number_Bytes), 0);
+    const int bytes = CompiledRowText(request).numberBytes();
     // What needs more: the object as its module defines it, or else the
     // answer's type.
     const QString what = result.object.known ? lang.Get(TxtWithSyntax).arg(result.object.name, result.object.syntax)
@@ -68,20 +67,20 @@ QString SnmpVerdictText(const SnmpRowResult& result, const SnmpRequest& request,
         return lang.Get(TxtFits);
     case SnmpVerdict::FitsNow:
         return lang.Get(TxtFitsNow).arg(SnmpFitsNowReason(result, request, lang));
-    case SnmpVerdict::WrongType: {
-        const QString type = TrimCtl(request.Type);
-        if (type == QLatin1String("Int"))
-            return lang.Get(TxtWrongTypeInt).arg(result.answer.type);
-        if (type == QLatin1String("String"))
-            return lang.Get(TxtWrongTypeString).arg(result.answer.type);
-        return lang.Get(TxtWrongTypeOther).arg(result.answer.type, type);
-    }
+    case SnmpVerdict::WrongType:
+        // The Type as the device reads it: anything but Int is a string.
+        return lang.Get(CompiledRowText(request).isInt() ? TxtWrongTypeInt : TxtWrongTypeString)
+            .arg(result.answer.type);
     case SnmpVerdict::TooLong:
-        return lang.Get(TxtTooLong).arg(result.needed).arg(TrimCtl(request.Number_Bytes));
+        return lang.Get(TxtTooLong).arg(result.needed).arg(CompiledRowText(request).numberBytes());
     case SnmpVerdict::NoSuchObject:
         return lang.Get(TxtNoSuchObject);
     case SnmpVerdict::NoAnswer:
+        if (result.notAsked && !result.plan.reason.isEmpty())
+            return result.plan.reason; // the agent stopped answering
         return lang.Get(result.notAsked ? TxtNotAsked : TxtNoAnswer).arg(timeoutMs);
+    case SnmpVerdict::NotSent:
+        return lang.Get(TxtNotSent).arg(result.answer.error);
     case SnmpVerdict::AgentError:
         return lang.Get(TxtAgentError).arg(result.answer.error);
     case SnmpVerdict::BadRow:

@@ -1,11 +1,39 @@
 #include "snmp/SnmpTestRun.h"
 
+#include "lang/LangTable.h"
+
 #include <QMetaObject>
 #include <QTimer>
 
 #include <memory>
 
 namespace kv {
+
+namespace {
+
+enum : int {
+    TxtStoppedAnswering = 51,
+    TxtOtherObject = 52,
+};
+
+// Whether two numeric OID texts name the same object ("1.3.6.01" is
+// "1.3.6.1", as the request carries it).
+bool sameOid(const QString& a, const QString& b)
+{
+    const QStringList x = a.split(QLatin1Char('.'));
+    const QStringList y = b.split(QLatin1Char('.'));
+    if (x.size() != y.size())
+        return false;
+    for (int i = 0; i < x.size(); ++i) {
+        bool okX = false;
+        bool okY = false;
+        if (x[i].toULongLong(&okX) != y[i].toULongLong(&okY) || !okX || !okY)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 SnmpTestRun::SnmpTestRun(ISnmpClient& client, int perAgent, QObject* parent)
     : QObject(parent)
@@ -32,6 +60,8 @@ void SnmpTestRun::start(const QVector<SnmpRequest>& rows, const QVector<int>& nu
     m_running = true;
     m_pending = int(rows.size());
     m_heard.clear();
+    m_stoppedText = lang.Get(TxtStoppedAnswering);
+    m_otherObjectText = lang.Get(TxtOtherObject);
     QVector<SnmpRowResult> settled;
     QStringList agents; // in the order of their first row
     for (int i = 0; i < rows.size(); ++i) {
@@ -93,9 +123,12 @@ void SnmpTestRun::pump(const QString& agent)
         Row row = waiting->front();
         waiting->pop_front();
         const QString key = sessionKey(row.target);
-        if (m_heard.value(key).silent) {
+        const Heard heard = m_heard.value(key);
+        if (heard.silent || heard.stoppedAt) {
             row.result.verdict = SnmpVerdict::NoAnswer;
             row.result.notAsked = true;
+            if (heard.stoppedAt)
+                row.result.plan.reason = m_stoppedText.arg(heard.stoppedAt);
             finish(row.result);
             continue;
         }
@@ -113,12 +146,25 @@ void SnmpTestRun::pump(const QString& agent)
             Heard& heard = m_heard[key];
             if (reply.answer.status == SnmpAnswer::NoAnswer) {
                 heard.silent = !heard.answered;
-            } else {
+                if (heard.timedOut++ == 0)
+                    heard.firstTimedOut = row.result.plan.row;
+                if (heard.answered && heard.timedOut >= 2 && !heard.stoppedAt)
+                    heard.stoppedAt = heard.firstTimedOut;
+            } else if (reply.answer.status != SnmpAnswer::NotSent) {
                 heard.answered = true;
                 heard.silent = false;
+                heard.timedOut = 0;
             }
-            row.result.answer = reply.answer;
-            row.result.verdict = JudgeAnswer(row.request, reply.answer, &row.result.needed, row.result.object,
+            SnmpAnswer answer = reply.answer;
+            // Another object's value says nothing of the one asked.
+            if (answer.status == SnmpAnswer::Value && !sameOid(answer.oid, row.result.plan.oid)) {
+                const QString name = m_client.objectName(answer.oid);
+                answer.status = SnmpAnswer::AgentError;
+                answer.error = m_otherObjectText.arg(name.isEmpty() ? answer.oid
+                                                                    : QStringLiteral("%1 (%2)").arg(answer.oid, name));
+            }
+            row.result.answer = answer;
+            row.result.verdict = JudgeAnswer(row.request, answer, &row.result.needed, row.result.object,
                                              &row.result.mayNeed);
             finish(row.result);
             pump(agent);

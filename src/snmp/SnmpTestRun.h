@@ -18,7 +18,8 @@ struct SnmpRowResult {
     int needed = 0;          // bytes the value needs (answered rows)
     int mayNeed = 0;         // bytes every value of the object needs (0: unknown)
     SnmpObjectBounds object; // what the loaded MIB modules say about the row's object
-    bool notAsked = false;   // NoAnswer without a request: its agent answered none of its first ones
+    bool notAsked = false;   // NoAnswer without a request: its agent answered none of its first
+                             // ones, or stopped answering (plan.reason says where)
 };
 
 // Tests rows against their agents, every agent at once and each gently: at
@@ -26,8 +27,10 @@ struct SnmpRowResult {
 // agent (its version and community) that has answered none of its requests
 // once one of them has timed out after its retry take no-answer without
 // being sent: a silent agent costs one round of time-outs, not one for each
-// few of its rows.  Results arrive through rowTested as they come; done
-// follows the last, or Cancel.
+// few of its rows.  So do the remaining rows of an agent that answered and
+// then let two requests in a row time out.  An answer counts for a row only
+// when it is for the object asked.  Results arrive through rowTested as
+// they come; done follows the last, or Cancel.
 class SnmpTestRun : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +59,9 @@ private:
     struct Heard {
         bool answered = false; // some request of it had an answer
         bool silent = false;   // one timed out, and none had an answer
+        int timedOut = 0;      // requests in a row that timed out
+        int firstTimedOut = 0; // the row of the first of them
+        int stoppedAt = 0;     // the agent answered, then stopped at this row
     };
     static QString sessionKey(const SnmpTarget& target);
     void startAgents(QStringList agents, int generation);
@@ -71,6 +77,8 @@ private:
     QHash<QString, int> m_outPerAgent;
     QHash<QString, Heard> m_heard;           // by sessionKey
     QHash<quint64, QString> m_out;           // request id -> agent address
+    QString m_stoppedText;                   // "not asked: ... at row %1"
+    QString m_otherObjectText;               // "... answered for another object: %1"
 };
 
 } // namespace kv

@@ -80,7 +80,7 @@ void SnmpWalk::stepped(const SnmpNextStep& step)
     // sends nothing (or says tooBig); one object at a time, as GETNEXT
     // walks, it answers.  So a step asked in bulk is asked again alone
     // before the walk ends; from then on it goes one object at a time.
-    const bool tooBig = step.status == SnmpNextStep::AgentError && step.error.contains(QLatin1String("tooBig"));
+    const bool tooBig = step.status == SnmpNextStep::AgentError && step.errorStatus == SnmpErrorTooBig;
     if ((step.status == SnmpNextStep::NoAnswer || tooBig) && m_bulk > 1) {
         m_bulk = 1;
         ask();

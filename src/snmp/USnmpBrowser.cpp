@@ -1,5 +1,7 @@
 #include "snmp/USnmpBrowser.h"
 
+#include "requests/CompiledRow.h"
+
 #include "common/TextRules.h"
 #include "common/UOwnedWindow.h"
 #include "common/UStyle.h"
@@ -68,14 +70,12 @@ TFSnmpBrowser::TFSnmpBrowser(kv::AppState& state, kv::ISnmpClient& client, const
     setObjectName(QStringLiteral("TFSnmpBrowser"));
     kv::ApplyCommonLook(this);
 
-    // The row's agent as the device would ask it; a row without an address
-    // of four numbers or without SNMP version 1 or 2 cannot be walked.
-    const QString agent = kv::TrimCtl(row.IP_Address);
-    const QString version = kv::TrimCtl(row.Version);
+    // The row's agent as the device would ask it; a row whose address is not
+    // four numbers or that is compiled as SNMPv3 cannot be walked.
+    const kv::CompiledRowText compiled(row);
     std::array<quint8, 4> bytes{};
-    m_canWalk = !kv::CheckIpAddressText(agent, bytes)
-        && (version == QLatin1String("1") || version == QLatin1String("2"));
-    m_target = kv::SnmpTarget{agent, version == QLatin1String("1") ? 1 : 2, row.Community_String, 1000, 1};
+    m_canWalk = !kv::CheckIpAddressText(row.IP_Address, bytes) && compiled.version() != 3;
+    m_target = kv::SnmpTarget{compiled.agent(), compiled.version() == 1 ? 1 : 2, compiled.community(), 1000, 1};
 
     QVBoxLayout* outer = kv::CreateTitledLayout(this, kv::SoftwareCode, &L_SW_Desc);
 

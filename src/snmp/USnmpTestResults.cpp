@@ -1,5 +1,7 @@
 #include "snmp/USnmpTestResults.h"
 
+#include "requests/CompiledRow.h"
+
 #include "common/TextRules.h"
 #include "common/UStyle.h"
 #include "requests/SnmpRowTest.h"
@@ -399,7 +401,7 @@ void TFSnmpTestResults::start(const QVector<kv::SnmpRequest>& rows, const QVecto
     for (int i = 0; i < rows.size(); ++i) {
         const int number = numbers.value(i, i + 1);
         m_requests.insert(number, rows[i]);
-        setRow = setRow || kv::TrimCtl(rows[i].Mode) == QLatin1String("Set");
+        setRow = setRow || kv::CompiledRowText(rows[i]).mode() == kv::RecordSet;
         ResultModel::Line line;
         line.result.plan = kv::PlanRowTest(rows[i], number, m_state.Lang);
         line.result.object = m_client.objectBounds(line.result.plan.oid);

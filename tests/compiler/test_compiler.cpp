@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "compiler/Compiler.h"
+#include "requests/CompiledRow.h"
 #include "compiler/ConfigImage.h"
 #include "lang/LangTable.h"
 

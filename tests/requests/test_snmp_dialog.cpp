@@ -623,7 +623,8 @@ void TestSnmpDialog::limitMarks()
     const QString bytesHint = f.state.Text(1184);
     const QString communityHint = f.state.Text(1183);
     QCOMPARE(mark(1, kv::ColNumberBytes), std::make_pair(true, QStringLiteral("300\n") + bytesHint));
-    QCOMPARE(mark(1, kv::ColCommunity), std::make_pair(false, QString()));
+    // A missing Community loads as the compile reads it.
+    QCOMPARE(mark(1, kv::ColCommunity), std::make_pair(false, QStringLiteral("marble")));
     QCOMPARE(mark(2, kv::ColCommunity), std::make_pair(true, community16 + QLatin1Char('\n') + communityHint));
     QCOMPARE(mark(2, kv::ColNumberBytes), std::make_pair(false, QStringLiteral("255")));
     QCOMPARE(mark(3, kv::ColCommunity).first, false);

@@ -70,10 +70,11 @@ void TestSnmpRowTest::plan_data()
     QTest::newRow("set v1: read only") << "Set" << "1" << oid << pub << four << SnmpVerdict::Fits << QString();
     QTest::newRow("trap") << "Trap" << "2" << oid << pub << four << SnmpVerdict::NotTestable << lang.Get(1134);
     QTest::newRow("version 3") << "Get" << "3" << oid << pub << four << SnmpVerdict::NotTestable << lang.Get(1135);
-    QTest::newRow("no mode") << "" << "2" << oid << pub << four << SnmpVerdict::NotTestable << lang.Get(1136);
-    QTest::newRow("no version") << "Get" << "" << oid << pub << four << SnmpVerdict::NotTestable << lang.Get(1137);
+    // Compiled as a trap, and as SNMPv1.
+    QTest::newRow("no mode") << "" << "2" << oid << pub << four << SnmpVerdict::NotTestable << lang.Get(1134);
+    QTest::newRow("no version") << "Get" << "" << oid << pub << four << SnmpVerdict::Fits << QString();
     QTest::newRow("bad OID") << "Get" << "2" << "1..3" << pub << four << SnmpVerdict::BadRow
-                             << lang.Get(637) + QStringLiteral("17") + lang.Get(643);
+                             << lang.Get(637) + QStringLiteral("17") + lang.Get(643) + QStringLiteral(" The device would ask agent 10.0.0.9 for 1..3.");
     // The table's check admits these, the device does not: never "fits".
     QTest::newRow("community of 15") << "Get" << "2" << oid << QString(15, QLatin1Char('c')) << four
                                      << SnmpVerdict::Fits << QString();
@@ -109,7 +110,7 @@ void TestSnmpRowTest::plan()
     QCOMPARE(p.agent, QStringLiteral("10.0.0.9"));
     QCOMPARE(p.reason, reason);
     if (verdict == SnmpVerdict::Fits) {
-        QCOMPARE(p.version, version.toInt());
+        QCOMPARE(p.version, version.isEmpty() ? 1 : version.toInt()); // an empty Version is compiled as 1
         QCOMPARE(p.readOnly, mode == QLatin1String("Set"));
     }
 }

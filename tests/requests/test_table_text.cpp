@@ -127,7 +127,8 @@ void TestTableText::csvImport_data()
     QTest::newRow("columns in any order, any case, blanks; missing columns")
         << QByteArray(" mnemonic ; IP_ADDRESS;oid\r\nfan;10.0.0.3;1.3.6.1\r\n") << TableTextProblem::None << 0 << 0 << 1
         << E({"1:Mnemonic=fan", "1:IP_Address=10.0.0.3", "1:Enable=Y", "1:On_Change=N", "1:On_Command=N",
-                  "1:Cancel=N", "1:ConvertFrom=None", "1:Version=", "1:Time=", "2:Enable=Y", "2:On_Change="});
+                  "1:Cancel=N", "1:ConvertFrom=None", "1:Version=1", "1:Community_String=marble", "1:Time=",
+                  "2:Enable=Y", "2:On_Change="});
     // As SNMP_Manager.xml would hold them: the data check judges them.
     QTest::newRow("cells as they stand, whatever the column")
         << QByteArray("Enable,IP_Address,Mode,Type,ConvertFrom,On_Timer,Position,Cancel,Mnemonic\n"

@@ -30,9 +30,12 @@ public:
         m_handlers.insert(id, std::move(handler));
         m_pool.start([this, id, query] {
             kv::SnmpReply reply;
-            if (query.kind == kv::SnmpQuery::Get)
+            if (query.kind == kv::SnmpQuery::Get) {
                 reply.answer = get(query.target, query.oid);
-            else
+                // A value is for the object asked unless the fake says otherwise.
+                if (reply.answer.status == kv::SnmpAnswer::Value && reply.answer.oid.isEmpty())
+                    reply.answer.oid = query.oid;
+            } else
                 reply.step = next(query.target, query.oid, query.count);
             QMetaObject::invokeMethod(&m_context, [this, id, reply] {
                 const auto found = m_handlers.find(id);

@@ -178,9 +178,10 @@ void TestSnmpBrowser::chooseFromTheDialog()
     QTest::keySequence(grid, QKeySequence(Qt::CTRL | Qt::Key_B));
     QTest::qWait(20);
     QCOMPARE(drove, QStringLiteral("done"));
-    QCOMPARE(seenAgent, QStringLiteral("Row 2: agent 10.0.0.002, SNMPv1, community Marble"));
+    // The agent as the device asks it.
+    QCOMPARE(seenAgent, QStringLiteral("Row 2: agent 10.0.0.2, SNMPv1, community Marble"));
     // Asked as the device asks it: the row's address, community and version.
-    QCOMPARE(agent.asked.value(0), QStringLiteral("10.0.0.002/Marble/1"));
+    QCOMPARE(agent.asked.value(0), QStringLiteral("10.0.0.2/Marble/1"));
     QCOMPARE(shownAfterFilter, 1);
     QCOMPARE(dialog.tableModel()->rows().at(1).OID, QStringLiteral("1.3.6.1.2.1.2.0"));
     QCOMPARE(dialog.undoStack()->count(), 1);
@@ -254,7 +255,7 @@ void TestSnmpBrowser::rowsThatCannotBeWalked_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("version");
     QTest::newRow("SNMPv3") << QStringLiteral("127.0.0.1") << QStringLiteral("3");
-    QTest::newRow("no version") << QStringLiteral("127.0.0.1") << QString();
+    QTest::newRow("compiled as SNMPv3") << QStringLiteral("127.0.0.1") << QStringLiteral("5");
     QTest::newRow("no address") << QString() << QStringLiteral("2");
     QTest::newRow("three numbers") << QStringLiteral("127.0.1") << QStringLiteral("2");
 }

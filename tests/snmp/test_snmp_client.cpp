@@ -18,6 +18,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDir>
+
+#include <atomic>
+
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 
 namespace {
@@ -90,6 +97,60 @@ QVector<kv::SnmpRequest> rowsOn(const QStringList& agents, int each, QVector<int
     return rows;
 }
 
+// An agent that answers its first `answers` requests, for the object asked
+// or for `other`, and then falls silent.
+struct FadingAgent : kvtest::BlockingFake {
+    std::atomic<int> asked{0};
+    int answers = 1000;
+    QString other;
+    kv::SnmpAnswer get(const kv::SnmpTarget&, const QString&) override
+    {
+        kv::SnmpAnswer a;
+        if (asked++ >= answers)
+            return a; // no answer
+        a.status = kv::SnmpAnswer::Value;
+        a.type = QStringLiteral("INTEGER");
+        a.isInteger = a.isSigned = true;
+        a.integer = 72;
+        a.oid = other; // empty: the object asked
+        return a;
+    }
+};
+
+QVector<kv::SnmpRowResult> runRows(kv::ISnmpClient& client, const QVector<kv::SnmpRequest>& rows, int timeoutMs,
+                                   int waitMs)
+{
+    QVector<int> numbers;
+    for (int i = 0; i < rows.size(); ++i)
+        numbers << i + 1;
+    const kv::LangTable lang;
+    kv::SnmpTestRun run(client, 4);
+    QVector<kv::SnmpRowResult> results;
+    QObject::connect(&run, &kv::SnmpTestRun::rowTested, [&](const kv::SnmpRowResult& r) { results << r; });
+    run.start(rows, numbers, timeoutMs, lang);
+    QElapsedTimer t;
+    t.start();
+    while (run.running() && t.elapsed() < waitMs)
+        QTest::qWait(20);
+    return results;
+}
+
+#ifndef Q_OS_WIN
+// Open descriptors of this process, and the soft limit put back when done.
+struct DescriptorLimit {
+    struct rlimit saved = {};
+    DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &saved); }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+    bool lower(rlim_t to)
+    {
+        struct rlimit l = saved;
+        l.rlim_cur = to;
+        return setrlimit(RLIMIT_NOFILE, &l) == 0;
+    }
+    static int open() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+};
+#endif
+
 } // namespace
 
 class TestSnmpClient : public QObject {
@@ -100,6 +161,11 @@ private slots:
     void fourAtATimeEachAgent();
     void silentAgentOneRound();
     void cancelStopsAtOnce();
+    void answerForAnotherObject();
+    void agentFallsSilent();
+    void refusedSendIsNotSent();
+    void noDescriptorIsNotSent();
+    void manyAgentsUnderDescriptorLimit();
 };
 
 void TestSnmpClient::getFromAgent()
@@ -280,6 +346,113 @@ void TestSnmpClient::cancelStopsAtOnce()
     QCOMPARE(results, 0);
     QCOMPARE(doneCount, 1);
     QCOMPARE(agents.calls.load(), 12); // nothing more was sent
+}
+
+void TestSnmpClient::answerForAnotherObject()
+{
+    FadingAgent agent;
+    agent.other = QStringLiteral("1.3.6.1.2.1.1.3.0");
+    const QVector<kv::SnmpRowResult> results = runRows(agent, {row("1.3.6.1.2.1.1.7.0", "Int", "4")}, 1000, 5000);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0].verdict, kv::SnmpVerdict::AgentError);
+    QVERIFY2(results[0].answer.error.contains(agent.other), qPrintable(results[0].answer.error));
+    // The same value for the object asked fits.
+    FadingAgent honest;
+    QCOMPARE(runRows(honest, {row("1.3.6.1.2.1.1.7.0", "Int", "4")}, 1000, 5000).value(0).verdict,
+             kv::SnmpVerdict::Fits);
+}
+
+void TestSnmpClient::agentFallsSilent()
+{
+    FadingAgent agent;
+    agent.answers = 3;
+    QVector<kv::SnmpRequest> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << row("1.3.6.1.2.1.1.7.0", "Int", "4");
+    const QVector<kv::SnmpRowResult> results = runRows(agent, rows, 1000, 5000);
+    QCOMPARE(results.size(), 40);
+    // The answers, the requests out when it fell silent, and no more.
+    QVERIFY2(agent.asked.load() <= 3 + 4 + 2, qPrintable(QString::number(agent.asked.load())));
+    int fits = 0, notAsked = 0;
+    const kv::LangTable lang;
+    for (const kv::SnmpRowResult& r : results) {
+        fits += r.verdict == kv::SnmpVerdict::Fits;
+        if (r.notAsked) {
+            ++notAsked;
+            QCOMPARE(r.verdict, kv::SnmpVerdict::NoAnswer);
+            const QString text = kv::SnmpVerdictText(r, rows[0], lang, 1000);
+            QVERIFY2(QRegularExpression(QStringLiteral("^Not asked: the agent stopped answering at row [0-9]+\\.$"))
+                         .match(text).hasMatch(), qPrintable(text));
+        }
+    }
+    QCOMPARE(fits, 3);
+    QCOMPARE(notAsked, 40 - agent.asked.load());
+}
+
+void TestSnmpClient::refusedSendIsNotSent()
+{
+    // The system refuses a datagram to the broadcast address from a socket
+    // not allowed to broadcast: nothing leaves the machine.
+    const auto client = kv::MakeSnmpClient();
+    const kv::SnmpTarget broadcast{QStringLiteral("255.255.255.255"), 2, QStringLiteral("public"), 200, 0};
+    const kv::SnmpAnswer a = get(*client, broadcast, "1.3.6.1.2.1.1.7.0");
+    QCOMPARE(a.status, kv::SnmpAnswer::NotSent);
+    QVERIFY2(!a.error.isEmpty(), "the system's reason");
+#ifndef Q_OS_WIN
+    QCOMPARE(a.error, QStringLiteral("permission denied"));
+#endif
+    // As the test run and the command line report it: failing.
+    QVector<kv::SnmpRequest> rows{row("1.3.6.1.2.1.1.7.0", "Int", "4", "Get", QStringLiteral("255.255.255.255"))};
+    const QVector<kv::SnmpRowResult> results = runRows(*client, rows, 200, 5000);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0].verdict, kv::SnmpVerdict::NotSent);
+    QCOMPARE(QString::fromLatin1(kv::SnmpVerdictKey(results[0].verdict)), QStringLiteral("not-sent"));
+    QVERIFY(kv::SnmpVerdictText(results[0], rows[0], kv::LangTable(), 200).contains(a.error));
+}
+
+void TestSnmpClient::noDescriptorIsNotSent()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no per-process descriptor limit to lower");
+#else
+    const auto client = kv::MakeSnmpClient();
+    const kv::SnmpTarget silent{QStringLiteral("127.0.1.62"), 2, QStringLiteral("public"), 100, 0};
+    QCOMPARE(get(*client, silent, "1.3.6.1.2.1.1.7.0").status, kv::SnmpAnswer::NoAnswer); // the library started
+    DescriptorLimit limit;
+    // Not one more descriptor, even once the idle session has closed: a
+    // descriptor's number must be below the limit.
+    QVERIFY(limit.lower(3));
+    const kv::SnmpTarget other{QStringLiteral("127.0.1.63"), 2, QStringLiteral("public"), 100, 0};
+    const kv::SnmpAnswer a = get(*client, other, "1.3.6.1.2.1.1.7.0");
+    QCOMPARE(a.status, kv::SnmpAnswer::NotSent);
+    QCOMPARE(a.error, QStringLiteral("too many open files"));
+#endif
+}
+
+void TestSnmpClient::manyAgentsUnderDescriptorLimit()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no per-process descriptor limit to lower");
+#else
+    // 200 silent agents of 127.0.3.x under a limit of 64 descriptors: each is
+    // asked, in turn, and none is called unanswered without its request.
+    const auto client = kv::MakeSnmpClient();
+    const kv::SnmpTarget warm{QStringLiteral("127.0.1.62"), 2, QStringLiteral("public"), 50, 0};
+    get(*client, warm, "1.3.6.1.2.1.1.7.0"); // the library and its MIB files first
+    DescriptorLimit limit;
+    if (DescriptorLimit::open() > 40)
+        QSKIP("this process holds too many descriptors already");
+    QVERIFY(limit.lower(64));
+    QVector<kv::SnmpRequest> rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << row("1.3.6.1.2.1.1.7.0", "Int", "4", "Get", QStringLiteral("127.0.3.%1").arg(i));
+    const QVector<kv::SnmpRowResult> results = runRows(*client, rows, 100, 60000);
+    QCOMPARE(results.size(), 200);
+    for (const kv::SnmpRowResult& r : results) {
+        QCOMPARE(r.verdict, kv::SnmpVerdict::NoAnswer);
+        QVERIFY(!r.notAsked);
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSnmpClient)

@@ -213,7 +213,8 @@ void TestSnmpResults::verdicts_data()
     QTest::newRow("version 3") << row(oid, "Int", "4", "Get", "3") << integer("INTEGER", 1) << QString()
                                << QStringLiteral("Not testable: the table holds no SNMPv3 credentials.") << false;
     QTest::newRow("bad row") << row(QStringLiteral("1.3.6..1")) << integer("INTEGER", 1) << QString()
-                             << QStringLiteral("Error row 7!! OID string cannot contains two or more consecutive \".\"") << false;
+                             << QStringLiteral("Error row 7!! OID string cannot contains two or more consecutive \".\""
+                                               " The device would ask agent 127.0.0.9 for 1.3.6..1.") << false;
 }
 
 void TestSnmpResults::verdicts()

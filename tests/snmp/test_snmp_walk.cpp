@@ -224,6 +224,7 @@ void TestSnmpWalk::bounds()
             kv::SnmpNextStep step;
             step.status = kv::SnmpNextStep::AgentError;
             step.error = QStringLiteral("(tooBig) Response message would have been too large.");
+            step.errorStatus = kv::SnmpErrorTooBig;
             return step;
         }
     } refusing;
@@ -248,6 +249,7 @@ void TestSnmpWalk::bounds()
                 ++steps;
                 step.status = sayTooBig ? kv::SnmpNextStep::AgentError : kv::SnmpNextStep::NoAnswer;
                 step.error = sayTooBig ? QStringLiteral("(tooBig) Response message would have been too large.") : QString();
+                step.errorStatus = sayTooBig ? kv::SnmpErrorTooBig : 0;
                 return step;
             }
             return ListClient::next(t, from, count);

@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "commparams/CommParams.h"
+#include "requests/CompiledRow.h"
 #include "requests/DataMap.h"
 #include "requests/DeviceLimits.h"
 #include "commparams/ProfinetName.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <pugixml.hpp>
 
 // `check [--mibdir DIR]... PROJECT_DIR`: each document of the configuration
 // is loaded the way its editor loads it and run through the editor's data
@@ -94,6 +97,15 @@ CheckStatus checkSnmpManager(const QString& path, const QString& fileName, const
             if (const int hint = kv::SnmpCellLimitHint(row, column))
                 Err(QStringLiteral("warning: %1: row %2: %3").arg(fileName).arg(i + 1).arg(lang.Get(hint)));
         }
+    }
+    // Cells the compile reads otherwise than they are written, in every
+    // row of the file as the compile reads it.
+    pugi::xml_document doc;
+    if (kv::LoadXmlFile(path, doc).ok()) {
+        kv::ForEachCompiledRow(kv::FirstTopNode(doc), [&](const kv::CompiledRowText& row, int number) {
+            for (const QString& note : kv::CompiledAsNotes(row, lang))
+                Err(QStringLiteral("warning: %1: row %2: %3").arg(fileName).arg(number).arg(note));
+        });
     }
     // Rows a loaded MIB module says cannot hold their object, or cannot
     // write it.

@@ -4,6 +4,7 @@
 #include "compiler/Compiler.h"
 #include "compiler/ConfigImage.h"
 #include "lang/LangTable.h"
+#include "requests/SnmpRequests.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,13 @@ int CmdCompile(const QStringList& args)
                 .arg(compiled.surplusRows)
                 .arg(kv::RequestRecordCount));
     }
+    // A row the table's data check refuses is compiled all the same, as it
+    // stands: worth a word, not a failure.
+    kv::SnmpTable table;
+    QString refusal;
+    if (kv::LoadSnmpRequests(QString(), base + QStringLiteral("/SNMP_Manager.xml"), table).ok()
+        && !kv::Controllo_dati(table.rows, kv::LangTable(), &refusal))
+        Err(QStringLiteral("warning: SNMP_Manager.xml: ") + refusal);
     const kv::CompileOutcome written = compiler.WriteBankFile(out);
     if (!written.ok()) {
         Err(written.message);

@@ -77,6 +77,8 @@ int describe(const QStringList& args)
                                                           {QStringLiteral("Number_Bytes"), row.numBytes},
                                                           {QStringLiteral("Mode"), row.mode},
                                                           {QStringLiteral("Mnemonic"), row.mnemonic}});
+            if (!row.note.isEmpty())
+                out.insert(QStringLiteral("note"), row.note);
         } else {
             out.insert(QStringLiteral("row"), QJsonValue::Null);
             out.insert(QStringLiteral("reason"), row.reason);
@@ -102,8 +104,11 @@ int describe(const QStringList& args)
     if (!o.description.isEmpty())
         Out(QStringLiteral("  description: ") + o.description);
     if (row.filled)
+    {
         Out(QStringLiteral("  row: %1 %2 %3 bytes %4 %5").arg(row.oid, row.type).arg(row.numBytes).arg(row.mode, row.mnemonic));
-    else
+        if (!row.note.isEmpty())
+            Out(QStringLiteral("  note: ") + row.note);
+    } else
         Out(QStringLiteral("  no row: ") + row.reason);
     return 0;
 }

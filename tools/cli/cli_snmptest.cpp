@@ -46,7 +46,8 @@ QString line(const kv::SnmpRowResult& r, const kv::SnmpRequest& request, const k
     const QString verdict = QString::fromLatin1(kv::SnmpVerdictKey(r.verdict));
     // Why a row was not sent, which error the agent answered with, or why
     // today's value is not enough.
-    const QString reason = r.verdict == kv::SnmpVerdict::AgentError ? r.answer.error
+    const QString reason = r.verdict == kv::SnmpVerdict::AgentError || r.verdict == kv::SnmpVerdict::NotSent
+        ? r.answer.error
         : r.verdict == kv::SnmpVerdict::FitsNow                     ? kv::SnmpFitsNowReason(r, request, lang)
                                                                     : r.plan.reason;
     if (json) {

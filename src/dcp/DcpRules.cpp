@@ -97,6 +97,16 @@ QString DcpIpProblem(const QString& ipText, const QString& maskText, const QStri
     return QString();
 }
 
+QString DcpConfiguredAddress(const CommParams& params, CommParamsOctetGroup group)
+{
+    if (group == PnGatGroup && !FlagIsSet(params.PROFINET_EN_GAT))
+        return QStringLiteral("0.0.0.0");
+    QStringList parts;
+    for (auto field : CommParamsOctetGroupOf(group).octets)
+        parts << (params.*field).trimmed();
+    return parts.join(QLatin1Char('.'));
+}
+
 QStringList DcpDifferences(const DcpDevice& device, const CommParams& params, const LangTable& lang)
 {
     QStringList out;
@@ -104,22 +114,14 @@ QStringList DcpDifferences(const DcpDevice& device, const CommParams& params, co
     const QByteArray name = device.hasName ? device.name : QByteArray();
     if (configured != name || params.PROFINET_NAME_STA != QString::fromLatin1(configured))
         out << lang.Get(TxtDcpNameDiffers).arg(params.PROFINET_NAME_STA, DcpPrintable(name));
-    const auto group = [&params](CommParamsOctetGroup g) {
-        const CommParamsOctets& o = CommParamsOctetGroupOf(g);
-        QStringList parts;
-        for (auto field : o.octets)
-            parts << (params.*field).trimmed();
-        return parts.join(QLatin1Char('.'));
-    };
-    const bool gatewayUsed = FlagIsSet(params.PROFINET_EN_GAT);
     const struct {
         QString configured;
         quint32 device;
         int text;
     } fields[] = {
-        {group(PnIpGroup), device.ip.ip, TxtDcpIpDiffers},
-        {group(PnSmGroup), device.ip.mask, TxtDcpMaskDiffers},
-        {gatewayUsed ? group(PnGatGroup) : QStringLiteral("0.0.0.0"), device.ip.gateway, TxtDcpGatewayDiffers},
+        {DcpConfiguredAddress(params, PnIpGroup), device.ip.ip, TxtDcpIpDiffers},
+        {DcpConfiguredAddress(params, PnSmGroup), device.ip.mask, TxtDcpMaskDiffers},
+        {DcpConfiguredAddress(params, PnGatGroup), device.ip.gateway, TxtDcpGatewayDiffers},
     };
     for (const auto& f : fields) {
         quint32 configured = 0;

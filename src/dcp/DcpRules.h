@@ -99,6 +99,10 @@ QString DcpIpProblem(const QString& ip, const QString& mask, const QString& gate
 // operation, set not possible").
 QString DcpBlockResultText(const DcpBlockResult& result, const LangTable& lang);
 
+// The four octet texts of an address group of the configuration, joined
+// with "." (PnGatGroup: "0.0.0.0" when PROFINET_EN_GAT is not set).
+QString DcpConfiguredAddress(const CommParams& params, CommParamsOctetGroup group);
+
 // Where a found device differs from the PROFINET side of a configuration,
 // field by field ("name differs: configuration plc-1, device plc1"): name
 // of station (as bytes), address, mask, and gateway (0.0.0.0 when the

@@ -31,8 +31,8 @@ QByteArray identifyAnswer(const kv::MacAddress& ours, const kv::MacAddress& devi
     f += char(xid >> 16);
     f += char(xid >> 8);
     f += char(xid);
-    f += QByteArray::fromHex("0000 0048"
-                             "0201 0009 0000 4b4435323031330a00"
+    f += QByteArray::fromHex("0000 0050"
+                             "0201 0009 0000 4b44353230313300"
                              "0202 000d 0000 706c632d6c696e652d303100"
                              "0203 0006 0000 1111019a"
                              "0204 0004 0000 0100"

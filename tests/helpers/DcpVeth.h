@@ -74,6 +74,13 @@ public:
 private:
     int m_home = -1;
 };
+#else
+// Windows has no network namespaces: never entered.
+class InNamespace {
+public:
+    explicit InNamespace(const QString&) {}
+    bool ok = false;
+};
 #endif
 
 class DcpVeth {
@@ -190,8 +197,10 @@ public:
 
     void start()
     {
+#ifndef _WIN32
         m_stop = false;
         m_thread = std::thread([this] { run(); });
+#endif
     }
 
     void stop()

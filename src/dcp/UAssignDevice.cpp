@@ -13,6 +13,14 @@
 
 using namespace kv;
 
+void FitStyledButton(QPushButton* button)
+{
+    // The glyph and the frame's margins beside the caption.
+    constexpr int kGlyphAndMargins = 52;
+    button->setMinimumWidth(qMax(button->sizeHint().width(),
+                                 button->fontMetrics().horizontalAdvance(button->text()) + kGlyphAndMargins));
+}
+
 TFAssignDevice::TFAssignDevice(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_state(state)
@@ -90,6 +98,8 @@ void TFAssignDevice::Set_Lang()
     CB_Temporary->setText(T(TxtDcpTemporary));
     Btn_OK->setText(T(TxtDcpOk));
     Btn_Cancel->setText(T(TxtDcpCancel));
+    FitStyledButton(Btn_OK);
+    FitStyledButton(Btn_Cancel);
     L_Device->setText(T(TxtDcpDeviceLine).arg(m_device.mac.text(), m_device.hasName && !m_device.name.isEmpty()
                                                                        ? DcpPrintable(m_device.name)
                                                                        : T(TxtDcpNone)));

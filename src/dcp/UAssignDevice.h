@@ -9,6 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// A styled button wide enough for its caption and glyph in any language.
+void FitStyledButton(QPushButton* button);
+
 // The name of station and IP address for one found device, pre-filled from
 // the open configuration's PROFINET side; the rules a controller and the
 // device apply are marked as the user types, and OK waits until they pass.

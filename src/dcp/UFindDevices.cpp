@@ -170,7 +170,7 @@ void TFFindDevices::Set_Lang()
     actions.at(0)->setText(T(TxtDcpCopy));
     actions.at(1)->setText(T(TxtDcpCopyRow));
     for (QPushButton* b : {Btn_Search, Btn_Flash, Btn_Assign, Btn_UseAddress, Btn_Close})
-        b->setMinimumWidth(b->sizeHint().width());
+        FitStyledButton(b);
     m_assign->Set_Lang();
 }
 

@@ -1,5 +1,5 @@
 # Fails when a subsystem includes one above it: includes run top-down,
-# app -> compiler, snmp -> commparams, requests, update, gsdml -> state -> lang -> common.
+# app -> compiler, snmp, dcp -> commparams, requests, update, gsdml -> state -> lang -> common.
 set(rank_common 0)
 set(rank_lang 1)
 set(rank_state 2)
@@ -9,6 +9,7 @@ set(rank_update 3)
 set(rank_gsdml 3)
 set(rank_compiler 4) # reads both documents' types
 set(rank_snmp 4)     # tests the request table's rows
+set(rank_dcp 4)      # names devices from the communication parameters
 set(rank_app 5)
 file(GLOB files "${SRC}/*/*.h" "${SRC}/*/*.cpp")
 set(faults "")

@@ -9,12 +9,14 @@
 #include "common/Vendor.h"
 #include "compiler/Compiler.h"
 #include "commparams/UParGen.h"
+#include "dcp/UFindDevices.h"
 #include "requests/USNMPManagerAccess.h"
 #include "gsdml/UProfinetFileName.h"
 #include "lang/Language.h"
 #include "lang/QtTranslations.h"
 #include "update/UBoot.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,8 @@ enum : int {
     TxtOkButton = 44,
     TxtYesButton = 45,
     TxtNoButton = 46,
+    TxtFindDevices = 208,
+    HintFindDevices = 271,
 };
 
 constexpr int kClientWidth = 694;
@@ -122,6 +126,33 @@ TFTessaraneFirmWare::TFTessaraneFirmWare(kv::AppState& state, kv::UiServices& se
     m_snmp = new TFSNMPManagerAccess(m_state, m_services, this);
     m_boot = new TFBoot(m_state, m_services, this);
     m_profinetName = new TFProfinetFileName(m_state, m_services, this);
+    m_findDevices = new TFFindDevices(m_state, m_services, this);
+    connect(m_findDevices, &TFFindDevices::addressChosen, this, [this](const QString& address) {
+        // Into the update dialog when it is open, else remembered for it.
+        if (!(m_boot->isVisible() && m_boot->SetAddressText(address)))
+            m_state.Settings.LastIpAddress = address;
+    });
+    connect(m_boot, &TFBoot::findDevicesRequested, this, &TFTessaraneFirmWare::FindDevices);
+
+    // The main window's menu (right click) and its shortcut.
+    Act_FindDevices = new QAction(this);
+    Act_FindDevices->setObjectName(QStringLiteral("Act_FindDevices"));
+    Act_FindDevices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    Act_FindDevices->setShortcutContext(Qt::WindowShortcut);
+    connect(Act_FindDevices, &QAction::triggered, this, &TFTessaraneFirmWare::FindDevices);
+    addAction(Act_FindDevices);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    Act_FindDevices->setText(m_state.Text(TxtFindDevices));
+    Act_FindDevices->setToolTip(m_state.Text(HintFindDevices));
+}
+
+void TFTessaraneFirmWare::FindDevices()
+{
+    // Modal over whatever window asked (the update dialog is modal itself).
+    m_findDevices->setWindowModality(Qt::ApplicationModal);
+    m_findDevices->show();
+    m_findDevices->raise();
+    m_findDevices->activateWindow();
 }
 
 TFTessaraneFirmWare::~TFTessaraneFirmWare() = default;
@@ -295,6 +326,10 @@ void TFTessaraneFirmWare::Set_Lang()
     Btn_SNMP_Manager_Access->setToolTip(T(30));
     Btn_PROFINET_XML->setText(T(37));
     Btn_PROFINET_XML->setToolTip(T(38));
+    if (Act_FindDevices) {
+        Act_FindDevices->setText(T(TxtFindDevices));
+        Act_FindDevices->setToolTip(T(HintFindDevices));
+    }
     // Message boxes speak the language of the windows.
     if (m_services.messages) {
         m_services.messages->setTexts({T(TxtErrorTitle), T(TxtWarningTitle), T(TxtQuestionTitle), T(TxtOkButton),
@@ -385,6 +420,7 @@ void TFTessaraneFirmWare::Change_Language()
     m_options->Set_Lang();
     m_parGen->Set_Lang();
     m_snmp->Set_Lang();
+    m_findDevices->Set_Lang();
 }
 
 void TFTessaraneFirmWare::ApplyTimerRule()

@@ -15,6 +15,8 @@ class TFParGen;
 class TFSNMPManagerAccess;
 class TFBoot;
 class TFProfinetFileName;
+class TFFindDevices;
+class QAction;
 
 // The main window: the numbered steps, the open configuration, the settings.
 class TFTessaraneFirmWare : public QWidget {
@@ -34,6 +36,8 @@ public:
     void Open_Project();
     void Update_Device();
     void PROFINET_XML();
+    // The device search window, over the window that asked for it.
+    void FindDevices();
     // Loads the language of that name without storing it as the chosen one,
     // then relabels every live window (Change_Language).
     void ApplyLanguage(const QString& name);
@@ -53,6 +57,7 @@ public:
     TFSNMPManagerAccess* snmpDialog() const { return m_snmp; }
     TFBoot* bootDialog() const { return m_boot; }
     TFProfinetFileName* profinetNameDialog() const { return m_profinetName; }
+    TFFindDevices* findDevicesDialog() const { return m_findDevices; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,4 +101,6 @@ private:
     TFSNMPManagerAccess* m_snmp = nullptr;
     TFBoot* m_boot = nullptr;
     TFProfinetFileName* m_profinetName = nullptr;
+    TFFindDevices* m_findDevices = nullptr;
+    QAction* Act_FindDevices = nullptr;
 };

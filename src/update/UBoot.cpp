@@ -5,6 +5,7 @@
 #include "update/ProgramStarter.h"
 #include "update/UpdateJob.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -37,6 +38,8 @@ enum : int {
     TxtCheckAddress = 1037,
     TxtFirmwareMissing = 1195,
     TxtJobFileMissing = 1196,
+    TxtFindDevices = 208,
+    HintFindDevices = 271,
 };
 
 constexpr int kWidth = 449;
@@ -108,6 +111,19 @@ TFBoot::TFBoot(kv::AppState& state, kv::UiServices& services, QWidget* parent)
     QWidget::setTabOrder(CB_Update_Option_Read_Back, Btn_Cancel);
     QWidget::setTabOrder(Btn_Cancel, Btn_Update);
 
+    // The device search, for an address not known: a shortcut and the
+    // dialog's context menu, the layout stays as it is.
+    Act_FindDevices = new QAction(this);
+    Act_FindDevices->setObjectName(QStringLiteral("Act_FindDevices"));
+    Act_FindDevices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    Act_FindDevices->setShortcutContext(Qt::WindowShortcut);
+    connect(Act_FindDevices, &QAction::triggered, this, [this] {
+        if (!m_pinging)
+            emit findDevicesRequested();
+    });
+    addAction(Act_FindDevices);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     layoutPanels();
     Set_Lang();
 
@@ -142,6 +158,8 @@ void TFBoot::Set_Lang()
     Btn_Cancel->setToolTip(T(HintCancel));
     Btn_Update->setText(T(TxtUpdate));
     Btn_Update->setToolTip(T(HintUpdate));
+    Act_FindDevices->setText(T(TxtFindDevices));
+    Act_FindDevices->setToolTip(T(HintFindDevices));
 }
 
 void TFBoot::showEvent(QShowEvent* event)
@@ -219,6 +237,18 @@ QString TFBoot::AddressText() const
 {
     return E_IP1->text() + QLatin1Char('.') + E_IP2->text() + QLatin1Char('.') + E_IP3->text() + QLatin1Char('.')
         + E_IP4->text();
+}
+
+bool TFBoot::SetAddressText(const QString& address)
+{
+    QStringList parts;
+    if (m_pinging || !kv::SplitAddressText(address, parts))
+        return false;
+    QLineEdit* boxes[4] = {E_IP1, E_IP2, E_IP3, E_IP4};
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setText(parts[i]);
+    focusBox(E_IP1);
+    return true;
 }
 
 void TFBoot::PingReply(kv::IEchoClient::Result result)

@@ -10,6 +10,7 @@
 #include "update/PingJob.h"
 #include "update/UpdateJob.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +42,9 @@ public:
     bool Compile_XML_Parameter(QString* error = nullptr);
     // The address as the four boxes hold it, joined with ".".
     QString AddressText() const;
+    // Puts a dotted address into the four boxes (not while pinging); false
+    // when it does not split into four octets.
+    bool SetAddressText(const QString& address);
 
     int Form_Type = 1;
     // 0 no reply yet (or the ping failed), 1 the last echo got a reply,
@@ -53,6 +57,8 @@ signals:
     // A press of Btn_Update has run its course (its message shown, or the
     // updater started and awaited); not after Cancel.
     void updateEnded();
+    // The device search was asked for (its own shortcut or the menu).
+    void findDevicesRequested();
 
 public slots:
     void reject() override;
@@ -92,4 +98,5 @@ private:
     QCheckBox* CB_Update_Option_Read_Back = nullptr;
     QPushButton* Btn_Cancel = nullptr;
     QPushButton* Btn_Update = nullptr;
+    QAction* Act_FindDevices = nullptr;
 };

@@ -39,7 +39,13 @@ static void usage()
         "  map PROJECT_DIR --tags [-o FILE]    the PLC tag list as CSV\n"
         "  mib describe [--mibdir DIR]... NAME|OID [--json]\n"
         "                                      a MIB object and the row it fills\n"
-        "  mib lint FILE...                    each MIB module's state (exit 1: one does not load)"));
+        "  mib lint FILE...                    each MIB module's state (exit 1: one does not load)\n"
+        "  dcp list --interface IF [--timeout MS] [--json]\n"
+        "                                      the PROFINET devices on a network segment\n"
+        "  dcp signal --interface IF MAC [--timeout MS]\n"
+        "                                      flash a device's LED\n"
+        "  dcp set --interface IF MAC [--name NAME] [--ip A --mask M [--gateway G]] [--temporary] [--timeout MS]\n"
+        "                                      give a device its name of station and IP address"));
 }
 
 int main(int argc, char* argv[])
@@ -79,6 +85,8 @@ int main(int argc, char* argv[])
         return CmdMib(args);
     if (cmd == QLatin1String("snmp-test"))
         return CmdSnmpTest(args);
+    if (cmd == QLatin1String("dcp"))
+        return CmdDcp(args);
     usage();
     return 2;
 }

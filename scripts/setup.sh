@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake make ninja-build lld pkg-config qt6-base-dev libgl-dev libpugixml-dev libsnmp-dev snmpd fonts-dejavu-core qt6-translations-l10n ccache ${KV_EXTRA_PACKAGES:-})
+PACKAGES=(g++ cmake make ninja-build lld pkg-config qt6-base-dev libgl-dev libpugixml-dev libsnmp-dev snmpd fonts-dejavu-core qt6-translations-l10n iproute2 ccache ${KV_EXTRA_PACKAGES:-})
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

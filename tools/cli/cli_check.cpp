@@ -101,8 +101,8 @@ CheckStatus checkSnmpManager(const QString& path, const QString& fileName, const
     // Cells the compile reads otherwise than they are written, in every
     // row of the file as the compile reads it.
     pugi::xml_document doc;
-    if (kv::LoadXmlFile(path, doc).ok()) {
-        kv::ForEachCompiledRow(kv::FirstTopNode(doc), [&](const kv::CompiledRowText& row, int number) {
+    if (kv::LoadXmlFile(path, doc, kv::SnmpManagerXmlLimit).ok()) {
+        kv::ForEachCompiledRow(kv::RootElement(doc), [&](const kv::CompiledRowText& row, int number) {
             for (const QString& note : kv::CompiledAsNotes(row, lang))
                 Err(QStringLiteral("warning: %1: row %2: %3").arg(fileName).arg(number).arg(note));
         });

@@ -324,7 +324,8 @@ void TestCommParams::checkCommandWarns_data()
         << QStringLiteral("warning: SNMP_Manager.xml: row 1: The Community Name is longer than 15 characters, the most "
                           "the device can hold: the configuration will not compile.\n"
                           "warning: SNMP_Manager.xml: row 3: Num Bytes is outside 0 to 255, the range the device can "
-                          "hold: the configuration will not compile.\n");
+                          "hold: the configuration will not compile.\n"
+                          "warning: SNMP_Manager.xml: row 3: Enable \" y \" is compiled as Y\n");
     // The emoji is named, not the 17 UTF-16 units it makes the name; a
     // Latin-1 letter is what the device stores.
     QTest::newRow("a name of station of 15 and an emoji, a euro sign in a community")

@@ -2,8 +2,6 @@
 #include "app/VersionCheck.h"
 #include "common/UServices.h"
 #include "common/UStyle.h"
-#include "snmp/MibLibrary.h"
-#include "snmp/MibVetting.h"
 #include "snmp/SnmpClient.h"
 #include "snmp/USnmpTools.h"
 #include "update/IcmpEcho.h"
@@ -36,20 +34,6 @@ static void startupProbe(const QElapsedTimer& since)
     });
 }
 
-// A MIB reading of more than 200 ms shows the busy cursor until it ends.
-void showMibReading(bool reading, void*)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [reading] {
-            if (reading)
-                QApplication::setOverrideCursor(Qt::BusyCursor);
-            else
-                QApplication::restoreOverrideCursor();
-        },
-        Qt::QueuedConnection);
-}
-
 int main(int argc, char* argv[])
 {
     QElapsedTimer since;
@@ -59,12 +43,6 @@ int main(int argc, char* argv[])
     const std::unique_ptr<kv::ISnmpClient> snmpClient = kv::MakeSnmpClient();
     QApplication app(argc, argv);
     kv::InstallApplicationLook();
-    // A MIB library new or changed since its last vetting is read apart
-    // first, by the command-line program beside this one.
-    kv::MibChildVetter vetter(QCoreApplication::applicationDirPath() + QStringLiteral("/kv52013-cli"));
-    kv::MibLibrary::SetVetter(&vetter);
-    kv::MibLibrary::SetVerdictFile(QCoreApplication::applicationDirPath() + QStringLiteral("/MibVerdicts.txt"));
-    kv::MibLibrary::SetReadingObserver(showMibReading, nullptr);
 
     kv::QtMessageService messages;
     kv::QtFileDialogs files;

@@ -1,15 +1,6 @@
 #include "snmp/MibLibrary.h"
 
-#include "common/AtomicFile.h"
-#include "common/Files.h"
-#include "snmp/MibFolder.h"
-#include "snmp/MibVetting.h"
-
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,14 +9,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <numeric>
 
 namespace kv {
@@ -40,16 +29,6 @@ int g_generation = 0; // loads and reads so far
 QByteArray g_folderState; // the library's thread only: our folders at the last read
 
 bool g_loaded = false; // the library's thread only
-
-// The library's thread only, as the reading they serve.
-IMibVetter* g_vetter = nullptr;
-QString g_verdictFile;
-MibLibrary::ReadingObserver g_readingObserver = nullptr;
-void* g_readingContext = nullptr;
-bool g_busy = false; // a reading is under way (the wait keeps windows painted)
-std::unique_ptr<QTemporaryDir> g_stage; // the copies the reader reads
-QHash<QString, QString> g_sourceOf;     // a copy's path: the file it copies
-QStringList g_stagedFolders;            // the folders of those copies, in order
 
 // The reader's complaints while it reads: a logging handler for that time
 // only, with its error and warning reports switched on.
@@ -163,21 +142,6 @@ MibModuleState stateOf(const QString& name, const QString& file, const QHash<QSt
     return s;
 }
 
-// The file a path the reader gave stands for: the copies it reads are
-// named by their source.
-QString sourceOf(const QString& file)
-{
-    return g_sourceOf.value(file, file);
-}
-
-QHash<QString, FileReport> bySource(const QHash<QString, FileReport>& reports)
-{
-    QHash<QString, FileReport> out;
-    for (auto r = reports.cbegin(); r != reports.cend(); ++r)
-        out.insert(sourceOf(r.key()), r.value());
-    return out;
-}
-
 QList<MibModuleState> readModules(const QHash<QString, FileReport>& reports)
 {
     QList<MibModuleState> out;
@@ -185,7 +149,7 @@ QList<MibModuleState> readModules(const QHash<QString, FileReport>& reports)
         const module* m = find_module(id);
         if (!m)
             break;
-        out.append(stateOf(QString::fromUtf8(m->name), sourceOf(QString::fromUtf8(m->file)), reports));
+        out.append(stateOf(QString::fromUtf8(m->name), QString::fromUtf8(m->file), reports));
     }
     std::sort(out.begin(), out.end(),
               [](const MibModuleState& a, const MibModuleState& b) { return a.name < b.name; });
@@ -197,7 +161,7 @@ QList<MibModuleState> readModules(const QHash<QString, FileReport>& reports)
 // leading + or - adds to the library's own folders, as the library itself
 // reads it) or else the library's own folders come first, and ours after
 // them, the folder of highest precedence last.
-QStringList sourceFolders()
+QByteArray searchPath()
 {
     const QString sep = QStringLiteral(ENV_SEPARATOR);
     QStringList parts;
@@ -215,253 +179,11 @@ QStringList sourceFolders()
         parts << env.mid(1) << own;
     else
         parts.append(env);
-    QStringList folders;
-    for (const QString& part : parts.join(sep).split(sep, Qt::SkipEmptyParts)) {
-        QString folder = part;
-        folder.replace(QLatin1String("$HOME"), QDir::homePath());
-        folders.append(QDir::cleanPath(folder));
-    }
     const QStringList ours = MibLibrary::Folders();
     for (auto f = ours.crbegin(); f != ours.crend(); ++f)
-        folders.append(QDir::cleanPath(*f));
-    return folders;
-}
-
-QByteArray searchPathOf(const QStringList& folders)
-{
-    return folders.join(QStringLiteral(ENV_SEPARATOR)).toLocal8Bit();
-}
-
-// One file of the folders the library reads.
-struct SourceFile {
-    int folder = 0; // its folder's place in the library's order
-    QString path;
-    qint64 size = 0;
-    qint64 time = 0; // last change, ms since the epoch
-    QByteArray hash; // of its contents, hex; filled only for the vetting
-    QByteArray key() const
-    {
-        return QByteArray::number(size) + ' ' + QByteArray::number(time) + ' ' + hash + ' ' + path.toUtf8();
-    }
-};
-
-// The path at the end of a key.
-QString pathOfKey(const QByteArray& key)
-{
-    qsizetype at = -1;
-    for (int i = 0; i < 3 && (at = key.indexOf(' ', at + 1)) >= 0; ++i) {
-    }
-    return at < 0 ? QString() : QString::fromUtf8(key.mid(at + 1));
-}
-
-// The files of the folders, as the reader would meet them (not the hidden
-// ones, which it skips); entries that are not regular files are passed
-// over and told in *skipped.
-QList<SourceFile> listFolders(const QStringList& folders, QList<MibModuleState>* skipped)
-{
-    QList<SourceFile> files;
-    for (int i = 0; i < folders.size(); ++i) {
-        const QFileInfoList entries =
-            QDir(folders.at(i)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& e : entries) {
-            if (e.isDir())
-                continue; // the reader does not look into sub-folders
-            QString reason;
-            if (!IsRegularFile(e.absoluteFilePath(), &reason)) {
-                MibModuleState s;
-                s.name = e.fileName();
-                s.file = e.absoluteFilePath();
-                s.kind = MibModuleState::Refused;
-                s.refusal = MibModuleState::NotRegular;
-                s.message = reason;
-                skipped->append(s);
-                continue;
-            }
-            SourceFile f;
-            f.folder = i;
-            f.path = e.absoluteFilePath();
-            f.size = e.size();
-            f.time = e.lastModified().toMSecsSinceEpoch();
-            files.append(f);
-        }
-    }
-    return files;
-}
-
-// Copies the files into fresh folders under root, one for each of the
-// library's folders, so that the reader meets nothing else (no pipe that
-// would block it, no file that was refused); the folders in order.
-QStringList stage(const QList<SourceFile>& files, int folderCount, const QString& root,
-                  QHash<QString, QString>* sourceOf)
-{
-    QDir(root).removeRecursively();
-    QStringList folders;
-    for (int i = 0; i < folderCount; ++i) {
-        folders.append(root + QLatin1Char('/') + QString::number(i));
-        QDir().mkpath(folders.last());
-    }
-    for (const SourceFile& f : files) {
-        const QString copy = folders.at(f.folder) + QLatin1Char('/') + QFileInfo(f.path).fileName();
-        if (QFile::copy(f.path, copy) && sourceOf)
-            sourceOf->insert(copy, f.path);
-    }
-    return folders;
-}
-
-QString stageRoot(const QString& name)
-{
-    if (!g_stage)
-        g_stage = std::make_unique<QTemporaryDir>();
-    return g_stage->filePath(name);
-}
-
-// Runs the reader's work on a thread with the stack the vetting child had,
-// waiting as WaitShowingReading does.
-void onReadingStack(const std::function<void()>& work)
-{
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->setStackSize(MibLibrary::ReadingStackBytes);
-    thread->start();
-    WaitShowingReading([&thread] { return thread->wait(10); }, -1);
-}
-
-// --- verdicts ---------------------------------------------------------------
-
-// What the verdict file says of each file (by its key) and which sets passed.
-struct Verdicts {
-    QHash<QByteArray, QByteArray> files; // key: "ok", "crashed" or "timeout"
-    QSet<QByteArray> sets;
-};
-
-Verdicts readVerdicts()
-{
-    Verdicts v;
-    QByteArray bytes;
-    if (g_verdictFile.isEmpty() || !ReadWholeFile(g_verdictFile, bytes, 4 * 1024 * 1024).ok())
-        return v;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (line.startsWith("set "))
-            v.sets.insert(line.mid(4));
-        else if (line.startsWith("file ")) {
-            const qsizetype sp = line.indexOf(' ', 5);
-            if (sp > 5)
-                v.files.insert(line.mid(sp + 1), line.mid(5, sp - 5));
-        }
-    }
-    return v;
-}
-
-void writeVerdicts(const Verdicts& v)
-{
-    if (g_verdictFile.isEmpty())
-        return;
-    QByteArray out = "KV52013 MIB verdicts 1\n";
-    for (const QByteArray& s : v.sets)
-        out += "set " + s + '\n';
-    for (auto f = v.files.cbegin(); f != v.files.cend(); ++f)
-        out += "file " + f.value() + ' ' + f.key() + '\n';
-    WriteFileAtomic(g_verdictFile, out); // a verdict that cannot be kept is asked again
-}
-
-QByteArray hashOf(const QString& path)
-{
-    QFile f;
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (OpenFileForReading(path, f).ok())
-        h.addData(&f);
-    return h.result().toHex();
-}
-
-QByteArray setKey(const QList<SourceFile>& files, int folderCount)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(QByteArray::number(folderCount));
-    for (const SourceFile& f : files)
-        h.addData(QByteArray::number(f.folder) + ' ' + f.key() + '\n');
-    return h.result().toHex();
-}
-
-MibModuleState refusedState(const SourceFile& f, const QByteArray& verdict)
-{
-    MibModuleState s;
-    s.name = QFileInfo(f.path).fileName();
-    s.file = f.path;
-    s.kind = MibModuleState::Refused;
-    const bool crashed = verdict == "crashed";
-    s.refusal = crashed ? MibModuleState::ReaderCrashed : MibModuleState::ReaderTimedOut;
-    s.message = crashed ? QStringLiteral("the MIB reader crashed on this file")
-                        : QStringLiteral("took longer than %1 s").arg(MibVetTimeLimitMs / 1000);
-    return s;
-}
-
-IMibVetter::Outcome vetFiles(const QList<SourceFile>& files, int folderCount)
-{
-    const QStringList folders = stage(files, folderCount, stageRoot(QStringLiteral("vet")), nullptr);
-    return g_vetter->Vet(folders);
-}
-
-// The files the in-process reader may read: the set passed apart (now or at
-// an earlier vetting), else each file unknown so far is tried on top of
-// those known to pass, and the ones that crash or hang that reading are
-// refused (*refused).
-QList<SourceFile> vetted(QList<SourceFile> files, int folderCount, QList<MibModuleState>* refused)
-{
-    if (!g_vetter)
-        return files;
-    for (SourceFile& f : files)
-        f.hash = hashOf(f.path);
-    Verdicts v = readVerdicts();
-    QList<SourceFile> good;
-    QList<SourceFile> unknown;
-    for (const SourceFile& f : files) {
-        const QByteArray verdict = v.files.value(f.key());
-        if (verdict == "crashed" || verdict == "timeout")
-            refused->append(refusedState(f, verdict));
-        else
-            (verdict == "ok" ? good : unknown).append(f);
-    }
-    QList<SourceFile> set = good + unknown;
-    std::sort(set.begin(), set.end(), [](const SourceFile& a, const SourceFile& b) {
-        return a.folder != b.folder ? a.folder < b.folder : a.path < b.path;
-    });
-    const QByteArray key = setKey(set, folderCount);
-    if (v.sets.contains(key))
-        return set;
-    const IMibVetter::Outcome whole = vetFiles(set, folderCount);
-    if (whole == IMibVetter::Unavailable)
-        return set; // nothing can be said: read as before
-    if (whole != IMibVetter::Passed) {
-        // Narrowed down to the files: each unknown one on top of the good.
-        if (unknown.isEmpty()) {
-            unknown = good;
-            good.clear();
-        }
-        for (const SourceFile& f : unknown) {
-            const IMibVetter::Outcome one = vetFiles(good + QList<SourceFile>{f}, folderCount);
-            if (one == IMibVetter::Crashed || one == IMibVetter::TimedOut) {
-                const QByteArray verdict = one == IMibVetter::Crashed ? "crashed" : "timeout";
-                v.files.insert(f.key(), verdict);
-                refused->append(refusedState(f, verdict));
-            } else {
-                good.append(f);
-            }
-        }
-        set = good;
-        std::sort(set.begin(), set.end(), [](const SourceFile& a, const SourceFile& b) {
-            return a.folder != b.folder ? a.folder < b.folder : a.path < b.path;
-        });
-    }
-    for (const SourceFile& f : set)
-        v.files.insert(f.key(), "ok");
-    // The verdicts of files that are gone go; a few sets are kept, for the
-    // command line's --mibdir folders that change from one run to the next.
-    for (auto f = v.files.begin(); f != v.files.end();)
-        f = QFileInfo::exists(pathOfKey(f.key())) ? std::next(f) : v.files.erase(f);
-    if (v.sets.size() >= 32)
-        v.sets.clear();
-    v.sets.insert(setKey(set, folderCount));
-    writeVerdicts(v);
-    return set;
+        parts.append(QDir::cleanPath(*f));
+    parts.removeAll(QString());
+    return parts.join(sep).toLocal8Bit();
 }
 
 // Every file of our folders with its size and time: a change of any of
@@ -479,8 +201,9 @@ QByteArray folderState()
     return out;
 }
 
-void quietLibrary()
+void readAll()
 {
+    g_folderState = folderState();
     static bool quiet = false;
     if (!quiet) {
         // Complaints outside a load are dropped rather than written to
@@ -488,36 +211,17 @@ void quietLibrary()
         quiet = true;
         netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
     }
-}
-
-// Reads the library; dropFirst: the tree of an earlier reading goes first.
-void readAll(bool dropFirst)
-{
-    g_busy = true;
-    g_folderState = folderState();
-    quietLibrary();
-    const QStringList sources = sourceFolders();
-    QList<MibModuleState> refused;
-    const QList<SourceFile> files = vetted(listFolders(sources, &refused), int(sources.size()), &refused);
-    g_sourceOf.clear();
-    const QStringList folders = stage(files, int(sources.size()), stageRoot(QStringLiteral("lib")), &g_sourceOf);
-    g_stagedFolders = folders;
     QHash<QString, FileReport> reports;
-    QList<MibModuleState> modules;
-    onReadingStack([&] {
-        if (dropFirst)
-            shutdown_mib();
+    {
         Capture capture;
-        netsnmp_set_mib_directory(searchPathOf(folders).constData());
+        netsnmp_set_mib_directory(searchPath().constData());
         // The descriptions are kept for the tree window and mib describe.
         netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_SAVE_MIB_DESCRS, 1);
         netsnmp_init_mib();
         read_all_mibs();
-        reports = bySource(reportsByFile(capture.lines()));
-        modules = readModules(reports);
-    });
-    modules += refused;
-    g_busy = false;
+        reports = reportsByFile(capture.lines());
+    }
+    const QList<MibModuleState> modules = readModules(reports);
     QMutexLocker lock(&g_mutex);
     g_modules = modules;
     ++g_generation;
@@ -610,8 +314,8 @@ bool isUnsignedBase(int type)
 // The module a file defines: its first word, as the reader takes it.
 QByteArray moduleNameOf(const QString& path)
 {
-    QFile f;
-    if (!OpenFileForReading(path, f, MaxMibFileSize).ok())
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray head = f.read(4096);
     static const QRegularExpression word(QStringLiteral("^(?:\\s|--[^\\n]*\\n)*([A-Za-z][A-Za-z0-9-]*)"));
@@ -731,64 +435,7 @@ private:
     QHash<int, int> m_above;
 };
 
-// Whether a file given to lint may be read in-process: read apart beside the
-// library first (once for each content), refused when that crashes or hangs.
-bool lintFileVetted(const QString& path, MibModuleState* refused)
-{
-    if (!g_vetter)
-        return true;
-    SourceFile f;
-    const QFileInfo info(path);
-    f.path = info.absoluteFilePath();
-    f.size = info.size();
-    f.time = info.lastModified().toMSecsSinceEpoch();
-    f.hash = hashOf(path);
-    Verdicts v = readVerdicts();
-    QByteArray verdict = v.files.value(f.key());
-    if (verdict.isEmpty()) {
-        const QString own = stageRoot(QStringLiteral("lint"));
-        QDir(own).removeRecursively();
-        QDir().mkpath(own);
-        QFile::copy(path, own + QLatin1Char('/') + info.fileName());
-        const IMibVetter::Outcome o = g_vetter->Vet(g_stagedFolders + QStringList{own});
-        if (o == IMibVetter::Unavailable)
-            return true;
-        verdict = o == IMibVetter::Crashed ? "crashed" : o == IMibVetter::TimedOut ? "timeout" : "ok";
-        v.files.insert(f.key(), verdict);
-        writeVerdicts(v);
-    }
-    if (verdict == "ok")
-        return true;
-    *refused = refusedState(f, verdict);
-    return false;
-}
-
 } // namespace
-
-bool WaitShowingReading(const std::function<bool()>& finished, int timeLimitMs)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    const bool windows = app && QThread::currentThread() == app->thread();
-    QElapsedTimer clock;
-    clock.start();
-    bool told = false;
-    bool ended = true;
-    while (!finished()) {
-        if (timeLimitMs >= 0 && clock.elapsed() > timeLimitMs) {
-            ended = false;
-            break;
-        }
-        if (!told && clock.elapsed() >= 200 && g_readingObserver) {
-            told = true;
-            g_readingObserver(true, g_readingContext);
-        }
-        if (windows)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (told)
-        g_readingObserver(false, g_readingContext);
-    return ended;
-}
 
 namespace MibLibrary {
 
@@ -814,51 +461,24 @@ void Load()
         return;
     g_loaded = true;
 #ifndef NETSNMP_DISABLE_MIB_LOADING
-    readAll(false);
+    readAll();
 #endif
 }
 
 void Reload()
 {
 #ifndef NETSNMP_DISABLE_MIB_LOADING
-    if (g_busy)
-        return; // a reading is under way: it is the fresh one
-    const bool dropFirst = g_loaded;
+    if (g_loaded)
+        shutdown_mib();
     g_loaded = true;
-    readAll(dropFirst);
+    readAll();
 #endif
-}
-
-void SetVetter(IMibVetter* vetter)
-{
-    g_vetter = vetter;
-}
-
-void SetVerdictFile(const QString& path)
-{
-    g_verdictFile = path;
-}
-
-void SetReadingObserver(ReadingObserver observer, void* context)
-{
-    g_readingObserver = observer;
-    g_readingContext = context;
-}
-
-void ReadApart(const QStringList& folders)
-{
-    quietLibrary();
-    onReadingStack([&folders] {
-        netsnmp_set_mib_directory(searchPathOf(folders).constData());
-        netsnmp_init_mib();
-        read_all_mibs();
-    });
 }
 
 bool ReloadIfChanged()
 {
 #ifndef NETSNMP_DISABLE_MIB_LOADING
-    if (g_busy || (g_loaded && folderState() == g_folderState))
+    if (g_loaded && folderState() == g_folderState)
         return false;
     Reload();
     return true;
@@ -876,11 +496,6 @@ QList<MibModuleState> Modules()
 bool Find(const QString& nameOrOid, MibObject* object, QString* error)
 {
     Load();
-    if (g_busy) {
-        if (error)
-            *error = QStringLiteral("the MIB library is being read");
-        return false;
-    }
     static const QRegularExpression numeric(QStringLiteral("^\\.?\\d+(\\.\\d+)*$"));
     tree* node = nullptr;
     if (numeric.match(nameOrOid).hasMatch()) {
@@ -946,20 +561,16 @@ bool Find(const QString& nameOrOid, MibObject* object, QString* error)
 QList<MibModuleState> Lint(const QStringList& files)
 {
     Load();
-    if (g_busy)
-        return QList<MibModuleState>();
     QList<MibModuleState> out;
     for (const QString& f : files) {
         const QString path = QFileInfo(f).absoluteFilePath();
-        QFile file;
-        const FileRead opened = OpenFileForReading(path, file, MaxMibFileSize);
-        if (!opened.ok()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
             MibModuleState s;
             s.name = QFileInfo(f).fileName();
             s.file = path;
             s.kind = MibModuleState::Failed;
-            s.message = opened.status == FileRead::Missing ? QStringLiteral("cannot be read")
-                                                           : opened.message.mid(QDir::toNativeSeparators(path).size() + 2);
+            s.message = QStringLiteral("cannot be read");
             out.append(s);
             continue;
         }
@@ -975,15 +586,9 @@ QList<MibModuleState> Lint(const QStringList& files)
         }
         if (known)
             continue;
-        MibModuleState refused;
-        if (!lintFileVetted(path, &refused)) {
-            out.append(refused);
-            continue;
-        }
         const QByteArray native = path.toLocal8Bit();
         QHash<QString, FileReport> reports;
-        g_busy = true;
-        onReadingStack([&] {
+        {
             Capture capture;
             // A module of the same name read from another file would be
             // taken as this one unread: it is dropped first.
@@ -992,9 +597,8 @@ QList<MibModuleState> Lint(const QStringList& files)
                 netsnmp_unload_module(name.constData());
             read_mib(native.constData());
             adopt_orphans(); // says which definitions hang from undefined names
-            reports = bySource(reportsByFile(capture.lines()));
-        });
-        g_busy = false;
+            reports = reportsByFile(capture.lines());
+        }
         {
             // The tree has changed: a copy taken before is out of date.
             QMutexLocker lock(&g_mutex);
@@ -1019,8 +623,6 @@ QList<MibModuleState> Lint(const QStringList& files)
 MibTree Tree()
 {
     Load();
-    if (g_busy)
-        return MibTree();
     TreeCopy copy;
     copy.walk(get_tree_head(), QString());
     copy.sortModules();

@@ -7,20 +7,15 @@
 
 namespace kv {
 
-class IMibVetter;
-
 // A MIB module as the library read it.
 struct MibModuleState {
-    // Refused: a file the library does not read (refusal says why).
-    enum Kind { Loaded, Failed, MissingImports, Refused };
-    enum Refusal { NoRefusal, NotRegular, ReaderCrashed, ReaderTimedOut };
+    enum Kind { Loaded, Failed, MissingImports };
     QString name;
     QString file;
     Kind kind = Loaded;
     int line = 0;         // Failed: where the reader stopped
     QString message;      // Failed: the reader's complaint
     QStringList missing;  // MissingImports: MODULE or MODULE::name, one each
-    Refusal refusal = NoRefusal; // Refused: why (message: the same in English)
     bool loaded() const { return kind == Loaded; }
     QString describe() const; // one line: "NAME (FILE): loaded", "... FILE:LINE: message", "... missing ..."
 };
@@ -109,34 +104,8 @@ void Reload();
 // as when the engineer copies a vendor's MIB into MIBS by hand.  True when
 // it read.
 bool ReloadIfChanged();
-// The modules of the last load, by name, then the files of the folders that
-// were not read (Refused): entries that are not regular files, and files
-// that the vetting refused.
+// The modules of the last load, by name.
 QList<MibModuleState> Modules();
-
-// net-snmp's MIB reader recurses once per level of a module and cannot be
-// bounded from outside, so a new or changed set of files is first read
-// apart (IMibVetter: a child process with a time limit); a file that crashes
-// or hangs that reading is refused and never read in-process.  No vetter (the
-// default): files are read as they are.  The verdicts are kept in the file
-// set by SetVerdictFile (none: nothing is kept), so that an unchanged library
-// is vetted once.
-void SetVetter(IMibVetter* vetter);
-void SetVerdictFile(const QString& path);
-
-// Called with true when a reading (or its vetting) has taken 200 ms, and with
-// false when it ends, on the thread that reads: a window shows that it is
-// reading.  While it reads, that thread handles no user input but repaints.
-using ReadingObserver = void (*)(bool reading, void* context);
-void SetReadingObserver(ReadingObserver observer, void* context);
-
-// The vetting child's part: reads the modules of these folders (in the
-// library's order, last wins) as the library reads them, on a thread with
-// the library's stack.
-void ReadApart(const QStringList& folders);
-
-// The stack the reading thread gets, here and in the vetting child alike.
-constexpr unsigned ReadingStackBytes = 64u * 1024 * 1024;
 
 // The object named NAME, MODULE::NAME or by its numeric OID (the longest
 // known prefix is not enough: the OID must name the object).

@@ -43,8 +43,6 @@ QString MibModuleState::describe() const
         return head + QStringLiteral("error at line %1: %2").arg(line).arg(message);
     case MissingImports:
         return head + QStringLiteral("missing imports: ") + missing.join(QStringLiteral(", "));
-    case Refused:
-        return head + QStringLiteral("not read: ") + message;
     }
     return head;
 }

@@ -4,7 +4,6 @@
 #include "common/UStyle.h"
 #include "snmp/MibFolder.h"
 #include "snmp/MibLibrary.h"
-#include "snmp/MibVetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +31,6 @@ enum : int {
     TxtReplaceQuestion = 1270,
     TxtRemoveQuestion = 1271,
     TxtNotAModule = 1272,
-    TxtReaderCrashed = 111,
-    TxtReaderTimedOut = 112,
-    TxtNotRegular = 113,
 };
 
 // The names a file dialog shows whatever the language.
@@ -191,12 +187,6 @@ void TFMibLibrary::fill()
             break;
         case kv::MibModuleState::MissingImports:
             state = m_state.Text(TxtMissingImports).arg(s.missing.join(QStringLiteral(", ")));
-            break;
-        case kv::MibModuleState::Refused:
-            state = s.refusal == kv::MibModuleState::ReaderCrashed ? m_state.Text(TxtReaderCrashed)
-                : s.refusal == kv::MibModuleState::ReaderTimedOut
-                ? m_state.Text(TxtReaderTimedOut).arg(kv::MibVetTimeLimitMs / 1000)
-                : m_state.Text(TxtNotRegular);
             break;
         }
         const bool removable = line < own;

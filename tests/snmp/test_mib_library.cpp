@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "FakeMibVetter.h"
 #include "FakeSnmp.h"
 #include "TestFiles.h"
 #include "common/UServices.h"
@@ -382,31 +381,6 @@ private slots:
         kv::MibObject o;
         QVERIFY(!kv::MibLibrary::Find(QStringLiteral("kvPackets"), &o, nullptr));
         QVERIFY(!button(w, "Btn_Remove")->isEnabled());
-    }
-
-    // A file the vetting refuses is listed with the reason in words, stands
-    // out, is not read, and Remove takes it away.
-    void refusedByTheVetting()
-    {
-        kvtest::FakeMibVetter vetter;
-        kv::MibLibrary::SetVetter(&vetter);
-        LibraryFixture f(QStringLiteral("Deutsch.lng"));
-        TFMibLibrary* w = f.open();
-        QVERIFY(w);
-        const QString crash = f.dir.filePath(QStringLiteral("CRASH-MIB"));
-        QVERIFY(QFile::copy(kTestMib, crash));
-        f.add(w, {crash});
-        kv::MibLibrary::SetVetter(nullptr);
-        QCOMPARE(cell(w, QStringLiteral("CRASH-MIB"), TFMibLibrary::ColState),
-                 QStringLiteral("der MIB-Leser ist an dieser Datei abgest\u00FCrzt"));
-        QVERIFY(shownAsFailed(w, QStringLiteral("CRASH-MIB")));
-        kv::MibObject o;
-        QVERIFY(!kv::MibLibrary::Find(QStringLiteral("kvPackets"), &o, nullptr));
-        selectModules(w, {QStringLiteral("CRASH-MIB")});
-        f.messages.answers = {true};
-        click(w, "Btn_Remove");
-        QCOMPARE(QDir(f.state.MibsDir).entryList(QDir::Files), QStringList());
-        QCOMPARE(w->lineOf(QStringLiteral("CRASH-MIB")), -1);
     }
 
 private:

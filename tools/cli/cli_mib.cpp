@@ -1,7 +1,6 @@
 #include "Cli.h"
 
 #include "snmp/MibLibrary.h"
-#include "snmp/MibVetting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,13 +145,6 @@ int lint(const QStringList& args)
 int CmdMib(const QStringList& args)
 {
     const QString sub = args.value(0);
-    if (sub == QLatin1String("vet")) {
-        // The configurator's vetting child: a crash or a hang here is the
-        // verdict, told by the exit status.
-        kv::QuietCrashesInThisProcess();
-        kv::MibLibrary::ReadApart(args.mid(1));
-        return 0;
-    }
     if (sub == QLatin1String("describe"))
         return describe(args.mid(1));
     if (sub == QLatin1String("lint"))

@@ -1,8 +1,6 @@
 #include "Cli.h"
 
 #include "common/Files.h"
-#include "snmp/MibLibrary.h"
-#include "snmp/MibVetting.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -58,13 +56,6 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString cmd = args.takeFirst();
-    // A MIB library new or changed since its last vetting is read apart
-    // first, by this very program (mib vet).
-    kv::MibChildVetter vetter(QCoreApplication::applicationFilePath());
-    if (cmd != QLatin1String("mib") || args.value(0) != QLatin1String("vet")) {
-        kv::MibLibrary::SetVetter(&vetter);
-        kv::MibLibrary::SetVerdictFile(QCoreApplication::applicationDirPath() + QStringLiteral("/MibVerdicts.txt"));
-    }
     if (cmd == QLatin1String("langcheck"))
         return CmdLangcheck(args);
     if (cmd == QLatin1String("check"))
